@@ -1,0 +1,185 @@
+// Construction, sample-rate lifecycle, the processing cycle and host information.
+#include "drumsynth.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "utilities.h"
+
+namespace drubel {
+
+using vst2::VstInt32;
+
+PercussionPlugin::PercussionPlugin(vst2::HostCallback host)
+    : PluginBase(host, kNumPrograms, kNumParameters) {
+    for (int d = 0; d < kNumDelays; ++d) {
+        for (int q = 0; q < kDelayParams; ++q) delayValues[d][q].store(delayRecord(q).defaultValue);
+    }
+    for (int g = 0; g < kGlobalParams; ++g) globalValues[g].store(globalRecord(g).defaultValue);
+    if (host == nullptr) return;
+
+    // The display texts of pitch and cutoff need the tables before the first resume.
+    rateTables.store(&sampleRateTables(sampleRate));
+    for (int s = 0; s < kNumSounds; ++s) {
+        sounds[s].index = s;
+        backupSounds[s].index = s;
+    }
+    kits.reset(new (std::nothrow) Kit[kNumPrograms]);
+    if (kits) {
+        setProgram(0);
+    } else {
+        setOutOfMemory();
+    }
+    setUniqueID(kUniqueId);
+    setNumInputs(0);
+    setNumOutputs(kNumOutputs);
+    canProcessReplacing(true);
+    hasVu(false);
+    hasClip(false);
+    isSynth(true);
+    voiceCursor = 0;
+    pendingProgram.store(0);
+    programChangePending.store(false);
+}
+
+PercussionPlugin::~PercussionPlugin() = default;
+
+vst2::AEffect* PercussionPlugin::create(vst2::HostCallback host) {
+    if (host == nullptr || host(nullptr, vst2::audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) {
+        return nullptr;
+    }
+    try {
+        std::unique_ptr<PercussionPlugin> plugin(new (std::nothrow) PercussionPlugin(host));
+        if (!plugin || outOfMemory()) return nullptr;
+        return plugin.release()->getAeffect();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+bool PercussionPlugin::allocateWorkBuffers(int32_t size) {
+    auto fresh = [size](std::unique_ptr<float[]>& buffer) {
+        buffer.reset();
+        buffer.reset(new (std::nothrow) float[size]());
+        if (!buffer) setOutOfMemory();
+        return static_cast<bool>(buffer);
+    };
+    if (!fresh(mixBuffer) || !fresh(osc2Buffer)) return false;
+    for (auto& send : delaySendBuffers) {
+        if (!fresh(send)) return false;
+    }
+    for (auto& modulation : modulationBuffers) {
+        if (!fresh(modulation)) return false;
+    }
+    return fresh(discardBuffer);
+}
+
+void PercussionPlugin::resume() {
+    // A host's block size above the cap is rendered in pieces; 0 or 1 means 1024.
+    allocatedBlockSize = 0;
+    const int32_t size = blockSize > 1 ? std::min(blockSize, kMaxWorkBlock) : 1024;
+    if (!allocateWorkBuffers(size)) return;
+    allocatedBlockSize = size;
+    const float rate = sampleRate > 1.0f ? sampleRate : 44100.0f;
+    rateTables.store(&sampleRateTables(rate));
+    needIdle();
+    wantEvents(1);
+}
+
+void PercussionPlugin::setSampleRate(float rate) {
+    const float previous = sampleRate;
+    sampleRate = rate;
+    if (rate != previous) resume();
+}
+
+void PercussionPlugin::setBlockSize(VstInt32 size) {
+    blockSize = size;
+    const int32_t wanted = size > 1 ? std::min(size, kMaxWorkBlock) : 1024;
+    if (wanted != allocatedBlockSize) resume();
+}
+
+void PercussionPlugin::processReplacing(float** inputs, float** outputs, VstInt32 frames) {
+    if (frames <= 0 || outputs == nullptr) return;
+    for (int o = 0; o < kNumOutputs; ++o) {
+        if (outputs[o] != nullptr) std::memset(outputs[o], 0, sizeof(float) * frames);
+    }
+    process(inputs, outputs, frames);
+}
+
+void PercussionPlugin::process(float**, float** outputs, VstInt32 frames) {
+    if (frames <= 0 || outputs == nullptr || allocatedBlockSize <= 0) return;
+    const vst2::VstTimeInfo* time =
+        getTimeInfo(vst2::kVstTempoValid | vst2::kVstPpqPosValid | vst2::kVstTransportPlaying);
+    applyPendingChanges();
+    for (int32_t offset = 0; offset < frames; offset += allocatedBlockSize) {
+        const int32_t count = std::min(allocatedBlockSize, frames - offset);
+        float* piece[kNumOutputs];
+        for (int o = 0; o < kNumOutputs; ++o) {
+            piece[o] = outputs[o] != nullptr ? outputs[o] + offset : discardBuffer.get();
+        }
+        // A later piece of an over-long block sees the song position of its own first sample.
+        vst2::VstTimeInfo shifted;
+        const vst2::VstTimeInfo* pieceTime = time;
+        if (time != nullptr && offset > 0) {
+            shifted = *time;
+            const double rate = sampleRate > 1.0f ? sampleRate : 44100.0;
+            shifted.samplePos += offset;
+            shifted.ppqPos += offset * (time->tempo / 60.0) / rate;
+            pieceTime = &shifted;
+        }
+        renderPiece(piece, count, pieceTime);
+    }
+}
+
+void PercussionPlugin::applyPendingChanges() {}
+
+void PercussionPlugin::renderPiece(float* const*, int32_t, const vst2::VstTimeInfo*) {}
+
+int PercussionPlugin::selectedSound() const {
+    return static_cast<int>(globalValues[kSelectedSound].load(std::memory_order_relaxed));
+}
+
+int PercussionPlugin::numberOfVoices() const {
+    return static_cast<int>(globalValues[kNumberOfVoices].load(std::memory_order_relaxed));
+}
+
+bool PercussionPlugin::getOutputProperties(VstInt32 index, vst2::VstPinProperties* properties) {
+    if (index < 0 || index >= kNumOutputs) return false;
+    std::snprintf(properties->label, sizeof(properties->label), "Drb %1d", index + 1);
+    std::snprintf(properties->shortLabel, sizeof(properties->shortLabel), "Drb %1d", index + 1);
+    properties->flags =
+        index < 4 ? (vst2::kVstPinIsActive | vst2::kVstPinIsStereo) : vst2::kVstPinIsActive;
+    return true;
+}
+
+bool PercussionPlugin::getEffectName(char* name) {
+    std::strcpy(name, "Drubel");
+    return true;
+}
+
+bool PercussionPlugin::getVendorString(char* text) {
+    std::strcpy(text, "Morvane");
+    return true;
+}
+
+bool PercussionPlugin::getProductString(char* text) {
+    std::strcpy(text, "Drubel");
+    return true;
+}
+
+VstInt32 PercussionPlugin::canDo(char* text) {
+    static const char* const kCanDo[] = {"receiveVstEvents", "receiveVstMidiEvent",
+                                         "receiveVstTimeInfo"};
+    for (const char* c : kCanDo) {
+        if (std::strcmp(text, c) == 0) return 1;
+    }
+    return -1;
+}
+
+VstInt32 PercussionPlugin::processEvents(vst2::VstEvents*) {
+    return 1;
+}
+
+}  // namespace drubel
