@@ -161,6 +161,8 @@ VstIntPtr PluginBase::dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value,
         case effGetParamDisplay:
         case effGetParamName:
             if (text == nullptr) return 0;
+            // Outside the table a name or label query leaves the host's text as it was.
+            if (opcode != effGetParamDisplay && (index < 0 || index >= numParams)) return 0;
             if (opcode == effGetParamLabel) getParameterLabel(index, s.text);
             if (opcode == effGetParamDisplay) getParameterDisplay(index, s.text);
             if (opcode == effGetParamName) getParameterName(index, s.text);
