@@ -77,13 +77,25 @@ bool PercussionPlugin::allocateWorkBuffers(int32_t size) {
 }
 
 void PercussionPlugin::resume() {
+    for (CBass& stage : outputStages) {
+        stage.setCoefficient(0.1f);
+        stage.setSmoothGain(0.3f);
+        stage.setDryGain(0.2f);
+    }
     // A host's block size above the cap is rendered in pieces; 0 or 1 means 1024.
     allocatedBlockSize = 0;
     const int32_t size = blockSize > 1 ? std::min(blockSize, kMaxWorkBlock) : 1024;
     if (!allocateWorkBuffers(size)) return;
     allocatedBlockSize = size;
     const float rate = sampleRate > 1.0f ? sampleRate : 44100.0f;
-    rateTables.store(&sampleRateTables(rate));
+    for (DelayEffect& delay : delays) {
+        delay.setSampleRate(rate);
+        delay.reset();
+    }
+    const SampleRateTables& tables = sampleRateTables(rate);
+    rateTables.store(&tables);
+    for (DrumVoice& voice : voices) voice.setSampleRate(tables);
+    for (DrumVoice& voice : voices) voice.init(&sounds[0]);
     needIdle();
     wantEvents(1);
 }
@@ -129,13 +141,58 @@ void PercussionPlugin::process(float**, float** outputs, VstInt32 frames) {
             shifted.ppqPos += offset * (time->tempo / 60.0) / rate;
             pieceTime = &shifted;
         }
-        renderPiece(piece, count, pieceTime);
+        renderPiece(piece, count, pieceTime, offset + count >= frames);
     }
 }
 
-void PercussionPlugin::applyPendingChanges() {}
+// Changes made on any thread since the last block reach the voices and delays here, on the
+// audio thread, before anything renders.
+void PercussionPlugin::applyPendingChanges() {
+    const uint32_t changedSounds = soundsToReapply.exchange(0, std::memory_order_acquire);
+    if (changedSounds != 0) {
+        for (int v = 0; v < kNumVoices && v < globalValue(kNumberOfVoices); ++v) {
+            const Sound* s = voices[v].pendingSound;
+            if (s != nullptr && (changedSounds & (1u << s->index))) voices[v].applySound();
+        }
+    }
+    const uint32_t changedDelays = delaysToApply.exchange(0, std::memory_order_acquire);
+    for (int d = 0; d < kNumDelays; ++d) {
+        if (changedDelays & (1u << d)) applyDelaySettings(d);
+    }
+}
 
-void PercussionPlugin::renderPiece(float* const*, int32_t, const vst2::VstTimeInfo*) {}
+void PercussionPlugin::applyDelaySettings(int d) {
+    DelayEffect& delay = delays[d];
+    delay.setTime(delayValue(d, kDelayTime));
+    const int step = static_cast<int>(delayValue(d, kDelaySync));
+    delay.setSync(kDelaySyncClocks[std::clamp(step, 0, kDelaySyncSteps - 1)]);
+    delay.setFeedback(delayValue(d, kDelayFeedback));
+    delay.setSpread(delayValue(d, kDelaySpread));
+    delay.setModSpeed(delayValue(d, kDelayModSpeed));
+    delay.setModDepth(delayValue(d, kDelayModDepth));
+    delay.setLoCut(delayValue(d, kDelayLoCut));
+    delay.setHiCut(delayValue(d, kDelayHiCut));
+}
+
+void PercussionPlugin::renderPiece(float* const* outputs, int32_t count,
+                                   const vst2::VstTimeInfo* time, bool lastPiece) {
+    float* const sends[kNumDelays] = {delaySendBuffers[0].get(), delaySendBuffers[1].get()};
+    float* const modulation[3] = {modulationBuffers[0].get(), modulationBuffers[1].get(),
+                                  modulationBuffers[2].get()};
+    const VoiceBuffers buffers{outputs, sends, mixBuffer.get(), osc2Buffer.get(), modulation};
+    // Number of Voices is read afresh on every step, as a float.
+    for (int i = 0; i < kNumVoices && i < globalValue(kNumberOfVoices); ++i) {
+        DrumVoice& voice = voices[i];
+        if (lastPiece) voice.clampScheduled(count);
+        if (voice.activity() > 0.0f || voice.startOffset >= 0) voice.render(buffers, time, count);
+    }
+    delays[0].process(outputs[0], outputs[1], sends[0], time, count);
+    delays[1].process(outputs[2], outputs[3], sends[1], time, count);
+    for (int o = 0; o < kNumOutputs; ++o) {
+        dcBlockers[o].process(outputs[o], count);
+        outputStages[o].process(outputs[o], count);
+    }
+}
 
 int PercussionPlugin::selectedSound() const {
     return static_cast<int>(globalValues[kSelectedSound].load(std::memory_order_relaxed));

@@ -12,10 +12,14 @@
 #include <cstdint>
 #include <memory>
 
+#include "cbass.h"
+#include "cintdif.h"
+#include "delay.h"
 #include "druminit.h"
 #include "parameters.h"
 #include "sound.h"
 #include "tables.h"
+#include "voice.h"
 #include "vst2/pluginbase.h"
 
 namespace drubel {
@@ -89,6 +93,12 @@ public:
     virtual void recallKit();
     virtual void recallSound();
     virtual void getKitSoundName(int kit, int sound, char* text);
+    virtual void noteOn(const vst2::VstMidiEvent& event);
+    virtual void noteOff(const vst2::VstMidiEvent& event);
+    virtual void controlChange(const unsigned char* data);
+    virtual void pitchBend(const unsigned char* data);
+    virtual void programChange(const unsigned char* data);
+    virtual int allocateVoice();
 
     // Read-outs for tests, tools and the panel.
     const Sound& sound(int s) const { return sounds[s]; }
@@ -102,6 +112,7 @@ public:
     bool isProgramChangePending() const { return programChangePending.load(); }
     int32_t workBlockSize() const { return allocatedBlockSize; }
     void setSoloSelectedSound(bool on) { soloSelectedSound.store(on); }
+    const DrumVoice& voice(int v) const { return voices[v]; }
 
 private:
     int selectedSound() const;
@@ -114,8 +125,11 @@ private:
     void rePush();
     bool allocateWorkBuffers(int32_t size);
     void applyPendingChanges();
-    void renderPiece(float* const* outputs, int32_t count, const vst2::VstTimeInfo* time);
+    void applyDelaySettings(int delay);
+    void renderPiece(float* const* outputs, int32_t count, const vst2::VstTimeInfo* time,
+                     bool lastPiece);
 
+    DrumVoice voices[kNumVoices];
     std::atomic<bool> soloSelectedSound{false};
     std::atomic<bool> kitCompareActive{false};
     std::atomic<bool> soundCompareActive{false};
@@ -129,6 +143,7 @@ private:
     bool kitClipboardFull = false;
     Sound soundClipboard;
     bool soundClipboardFull = false;
+    DelayEffect delays[kNumDelays];
     std::atomic<float> delayValues[kNumDelays][kDelayParams];
     std::atomic<float> globalValues[kGlobalParams];
 
@@ -137,6 +152,8 @@ private:
     std::unique_ptr<float[]> modulationBuffers[3];
     std::unique_ptr<float[]> delaySendBuffers[kNumDelays];
     std::unique_ptr<float[]> discardBuffer;  // stands in for outputs the host left null
+    CIntDif dcBlockers[kNumOutputs];
+    CBass outputStages[kNumOutputs];
     int32_t allocatedBlockSize = 0;
     int32_t voiceCursor = 0;
 

@@ -132,7 +132,7 @@ bool PercussionPlugin::endSetProgram() {
 }
 
 VstInt32 PercussionPlugin::fxIdle() {
-    if (programChangePending.load()) setProgram(pendingProgram.load());
+    if (programChangePending.exchange(false)) setProgram(pendingProgram.load());
     return 0;
 }
 
