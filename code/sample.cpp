@@ -1,11 +1,18 @@
-// Silent stand-ins of the recordings' lengths until the generated material is linked in.
+// The table of the three built-in recordings, in the order of RecordingId.
 #include "sample.h"
+
+#include "Crash16.h"
+#include "hhcl.h"
+#include "hhop.h"
 
 namespace drubel {
 
 namespace {
-const int16_t kSilence[136800] = {};
-const Recording kRecordings[3] = {{kSilence, 7260}, {kSilence, 13504}, {kSilence, 136800}};
+const Recording kRecordings[3] = {
+    {kClosedHihatSamples, kClosedHihatLength},
+    {kOpenHihatSamples, kOpenHihatLength},
+    {kCrashSamples, kCrashLength},
+};
 }  // namespace
 
 const Recording& recording(RecordingId id) {

@@ -1,0 +1,13 @@
+// The crash cymbal recording: 16-bit signed mono samples, taken as 44100 Hz material. The data
+// is synthesised at build time by tools/recordings.
+#pragma once
+
+#include <cstdint>
+
+namespace drubel {
+
+constexpr int32_t kCrashLength = 136800;  // 3.10 s at 44100 Hz
+
+extern const int16_t kCrashSamples[kCrashLength];
+
+}  // namespace drubel

@@ -1,0 +1,44 @@
+# The built-in recordings (closed hihat, open hihat, crash cymbal) are synthesised at build time
+# by tools/recordings, a host program, into generated/hhcl.cpp, hhop.cpp and Crash16.cpp.
+set(DRUBEL_RECORDINGS_DIR ${CMAKE_BINARY_DIR}/generated)
+set(DRUBEL_RECORDINGS_SOURCES
+    ${DRUBEL_RECORDINGS_DIR}/hhcl.cpp
+    ${DRUBEL_RECORDINGS_DIR}/hhop.cpp
+    ${DRUBEL_RECORDINGS_DIR}/Crash16.cpp)
+file(GLOB DRUBEL_RECORDINGS_TOOL_FILES CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/tools/recordings/*.cpp
+    ${CMAKE_SOURCE_DIR}/tools/recordings/*.h)
+
+if(CMAKE_CROSSCOMPILING)
+    # The generator must run on the build machine: build it with the host's default compiler.
+    include(ExternalProject)
+    set(DRUBEL_RECORDINGS_HOST_DIR ${CMAKE_BINARY_DIR}/recordings-host)
+    ExternalProject_Add(drubel_recordings_host
+        SOURCE_DIR ${CMAKE_SOURCE_DIR}/tools/recordings
+        BINARY_DIR ${DRUBEL_RECORDINGS_HOST_DIR}
+        CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release
+        INSTALL_COMMAND ""
+        BUILD_ALWAYS ON
+        BUILD_BYPRODUCTS ${DRUBEL_RECORDINGS_HOST_DIR}/drubel_recordings)
+    set(DRUBEL_RECORDINGS_GENERATOR ${DRUBEL_RECORDINGS_HOST_DIR}/drubel_recordings)
+    set(DRUBEL_RECORDINGS_GENERATOR_DEPENDS drubel_recordings_host ${DRUBEL_RECORDINGS_GENERATOR})
+else()
+    add_executable(drubel_recordings
+        ${CMAKE_SOURCE_DIR}/tools/recordings/main.cpp
+        ${CMAKE_SOURCE_DIR}/tools/recordings/instruments.cpp)
+    target_include_directories(drubel_recordings PRIVATE ${CMAKE_SOURCE_DIR}/code)
+    set(DRUBEL_RECORDINGS_GENERATOR $<TARGET_FILE:drubel_recordings>)
+    set(DRUBEL_RECORDINGS_GENERATOR_DEPENDS drubel_recordings)
+endif()
+
+add_custom_command(
+    OUTPUT ${DRUBEL_RECORDINGS_SOURCES}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${DRUBEL_RECORDINGS_DIR}
+    COMMAND ${DRUBEL_RECORDINGS_GENERATOR} --out ${DRUBEL_RECORDINGS_DIR}
+    DEPENDS ${DRUBEL_RECORDINGS_GENERATOR_DEPENDS} ${DRUBEL_RECORDINGS_TOOL_FILES}
+        ${CMAKE_SOURCE_DIR}/code/hhcl.h ${CMAKE_SOURCE_DIR}/code/hhop.h
+        ${CMAKE_SOURCE_DIR}/code/Crash16.h
+    COMMENT "Synthesising the built-in recordings"
+    VERBATIM)
+
+list(APPEND DRUBEL_GENERATED_SOURCES ${DRUBEL_RECORDINGS_SOURCES})
