@@ -9,7 +9,11 @@ namespace {
 std::atomic<bool> outOfMemoryFlag{false};
 }
 
-void setOutOfMemory() { outOfMemoryFlag.store(true, std::memory_order_relaxed); }
-bool outOfMemory() { return outOfMemoryFlag.load(std::memory_order_relaxed); }
+void setOutOfMemory() {
+    outOfMemoryFlag.store(true, std::memory_order_relaxed);
+}
+bool outOfMemory() {
+    return outOfMemoryFlag.load(std::memory_order_relaxed);
+}
 
 }  // namespace drubel
