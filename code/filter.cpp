@@ -101,7 +101,9 @@ struct VoiceFilter::Run {
         double s = mix0 * x + mix1 * in1 + mix2 * in2;
         double high = s - q * band - low;
         band = band + f * high;
-        band = band < -kBandLimit ? -kBandLimit : (band > kBandLimit ? kBandLimit : band);
+        // Two one-sided limits: the same clamp, but they compile to min/max without a branch.
+        band = band > kBandLimit ? kBandLimit : band;
+        band = band < -kBandLimit ? -kBandLimit : band;
         low = low + f * band;
         in2 = in1;
         in1 = x;
