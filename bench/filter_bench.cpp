@@ -1,0 +1,117 @@
+// Cost of the voice filter and of the drive and output stages, in ns per sample.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "cbass.h"
+#include "cdrive.h"
+#include "cintdif.h"
+#include "filter.h"
+#include "tables.h"
+
+namespace drubel {
+namespace {
+
+std::vector<float> noise(size_t n) {
+    std::vector<float> v(n);
+    uint32_t seed = 1;
+    for (float& x : v) {
+        seed = seed * 1664525u + 1013904223u;
+        x = static_cast<float>(static_cast<int32_t>(seed)) * (1.0f / 2147483648.0f);
+    }
+    return v;
+}
+
+void perSample(benchmark::State& state, int64_t samplesPerIteration) {
+    state.counters["ns_per_sample"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * samplesPerIteration),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void runFilter(benchmark::State& state, bool withLfo) {
+    const int32_t n = static_cast<int32_t>(state.range(0));
+    static const SampleRateTables& tables = sampleRateTables(44100.0f);
+    VoiceFilter filter;
+    filter.setRateTables(&tables);
+    filter.setType(0.0f);
+    filter.setCutoff(0.6f);
+    filter.setResonance(0.7f);
+    filter.setEnvAmount(withLfo ? 0.6f : 0.0f);
+    filter.setModSpeed(0.5f);
+    filter.setModSync(withLfo ? kFilterModSync[8] : kFilterModSync[0]);
+    filter.setModDepth(withLfo ? 0.7f : 0.0f);
+    filter.trigger(1.0f);
+    const std::vector<float> source = noise(static_cast<size_t>(n));
+    std::vector<float> buffer(source.size());
+    std::vector<float> env(source.size());
+    for (size_t i = 0; i < env.size(); ++i) env[i] = std::exp(-static_cast<float>(i) / 300.0f);
+    vst2::VstTimeInfo time{};
+    time.tempo = 128.0;
+    time.flags = vst2::kVstTransportPlaying;
+    for (auto _ : state) {
+        // Fresh input each time: filtering the output again would decay into denormals.
+        std::memcpy(buffer.data(), source.data(), source.size() * sizeof(float));
+        filter.process(buffer.data(), env.data(), withLfo ? &time : nullptr, n);
+        benchmark::DoNotOptimize(buffer.data());
+        time.ppqPos += 0.01;
+    }
+    perSample(state, n);
+}
+
+void BM_FilterNoLfo(benchmark::State& state) {
+    runFilter(state, false);
+}
+void BM_FilterSyncedLfo(benchmark::State& state) {
+    runFilter(state, true);
+}
+
+void BM_Drive(benchmark::State& state) {
+    const int32_t n = static_cast<int32_t>(state.range(0));
+    CDrive drive;
+    drive.setUpperLimit(1.0f);
+    drive.setLowerLimit(-1.0f);
+    drive.setDrive(0.4f);
+    std::vector<float> buffer = noise(static_cast<size_t>(n));
+    for (auto _ : state) {
+        drive.process(buffer.data(), n);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    perSample(state, n);
+}
+
+void BM_DcBlocker(benchmark::State& state) {
+    const int32_t n = static_cast<int32_t>(state.range(0));
+    CIntDif dc;
+    std::vector<float> buffer = noise(static_cast<size_t>(n));
+    for (auto _ : state) {
+        dc.process(buffer.data(), n);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    perSample(state, n);
+}
+
+void BM_OutputStage(benchmark::State& state) {
+    const int32_t n = static_cast<int32_t>(state.range(0));
+    CBass stage;
+    stage.setCoefficient(0.1f);
+    stage.setSmoothGain(0.3f);
+    stage.setDryGain(0.2f);
+    std::vector<float> buffer = noise(static_cast<size_t>(n));
+    for (auto _ : state) {
+        stage.process(buffer.data(), n);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    perSample(state, n);
+}
+
+BENCHMARK(BM_FilterNoLfo)->Arg(32)->Arg(256)->Arg(1024);
+BENCHMARK(BM_FilterSyncedLfo)->Arg(32)->Arg(256)->Arg(1024);
+BENCHMARK(BM_Drive)->Arg(32)->Arg(256)->Arg(1024);
+BENCHMARK(BM_DcBlocker)->Arg(32)->Arg(256)->Arg(1024);
+BENCHMARK(BM_OutputStage)->Arg(32)->Arg(256)->Arg(1024);
+
+}  // namespace
+}  // namespace drubel

@@ -1,0 +1,35 @@
+// Output stage of one plug-in output: the block mixed with a one-pole low-passed copy of
+// itself, a gentle high roll-off. Its state carries over from block to block and is never
+// cleared.
+#pragma once
+
+#include <cstdint>
+
+namespace drubel {
+
+class CBass {
+public:
+    CBass() = default;
+    CBass(const CBass&) = delete;
+    CBass& operator=(const CBass&) = delete;
+
+    // Every resume sets 0.1, 0.3 and 0.2: gain 0.5 at 0 Hz, falling toward 0.2 at the top.
+    virtual void setCoefficient(float value);
+    virtual void setSmoothGain(float value);
+    virtual void setDryGain(float value);
+
+    // Processes `count` samples in place, in groups of 8 and then the rest.
+    void process(float* buffer, int32_t count);
+
+    // The same result one sample at a time; kept to check the grouped loop against.
+    void processReference(float* buffer, int32_t count);
+
+private:
+    float lowState = 0.0f;
+    // Construction values that hold only until the first resume.
+    float coefficient = 0.03f;
+    float smoothGain = 0.75f;
+    float dryGain = 0.25f;
+};
+
+}  // namespace drubel

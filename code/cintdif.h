@@ -1,0 +1,32 @@
+// DC blocker of one plug-in output: a differentiator followed by a leaky integrator, in place
+// over the finished output block. Its state carries over from block to block and is never
+// cleared.
+#pragma once
+
+#include <cstdint>
+
+namespace drubel {
+
+class CIntDif {
+public:
+    CIntDif() = default;
+    virtual ~CIntDif() = default;
+    CIntDif(const CIntDif&) = delete;
+    CIntDif& operator=(const CIntDif&) = delete;
+
+    // Integrator pole, clamped to [0, 1]; 0.9999 puts the corner near 0.7 Hz at 44100 Hz.
+    virtual void setPole(float value);
+
+    // Filters `count` samples in place, in groups of 8 and then the rest.
+    virtual void process(float* buffer, int32_t count);
+
+    // The same result one sample at a time; kept to check the grouped loop against.
+    void processReference(float* buffer, int32_t count);
+
+private:
+    float prevOut = 0.0f;
+    float prevIn = 0.0f;
+    float pole = 0.9999f;
+};
+
+}  // namespace drubel
