@@ -6,6 +6,7 @@
 
 #include "drumsynth.h"
 #include "getrand.h"
+#include "presets.h"
 #include "utilities.h"
 
 namespace drubel {
@@ -156,9 +157,27 @@ void PercussionPlugin::initKit() {
     updateDisplay();
 }
 
-void PercussionPlugin::loadFactorySound(int, int, int) {}
+void PercussionPlugin::loadFactorySound(int d, int k, int f) {
+    if (d < 0 || d >= kNumSounds || k < 0 || k >= kNumFactoryKits || f < 0 || f >= kNumSounds) {
+        return;
+    }
+    endCompareForSound(d);
+    const FactoryKit& factory = factoryKit(k);
+    for (int p = 0; p < kSoundParams; ++p) {
+        setParameter(soundParamIndex(d, p), factory.values[soundParamIndex(f, p)]);
+    }
+}
 
-void PercussionPlugin::loadFactoryKit(int) {}
+void PercussionPlugin::loadFactoryKit(int k) {
+    if (k < 0 || k >= kNumFactoryKits) return;
+    endCompareForKit();
+    const FactoryKit& factory = factoryKit(k);
+    for (int i = 0; i < kNumKitParameters; ++i) setParameter(i, factory.values[i]);
+    char name[kKitNameSize];
+    copyText(name, factory.name, kKitNameSize);
+    setProgramName(name);
+    updateDisplay();
+}
 
 void PercussionPlugin::randomSound(int s) {
     if (s < 0 || s >= kNumSounds) return;

@@ -1,0 +1,24 @@
+# Factory kits: the readable kit files become the generated presets table at build time.
+set(DRUBEL_KIT_FILES
+    ${CMAKE_SOURCE_DIR}/tools/kits/1-808.kit
+    ${CMAKE_SOURCE_DIR}/tools/kits/2-909.kit
+    ${CMAKE_SOURCE_DIR}/tools/kits/3-sds5.kit
+    ${CMAKE_SOURCE_DIR}/tools/kits/4-cr78.kit
+    ${CMAKE_SOURCE_DIR}/tools/kits/5-9000.kit
+    ${CMAKE_SOURCE_DIR}/tools/kits/6-fat.kit
+    ${CMAKE_SOURCE_DIR}/tools/kits/7-hard.kit
+    ${CMAKE_SOURCE_DIR}/tools/kits/8-ambient.kit)
+
+add_executable(drubel_kitgen ${CMAKE_SOURCE_DIR}/tools/kits/kitgen.cpp
+    ${CMAKE_SOURCE_DIR}/code/parameters.cpp ${CMAKE_SOURCE_DIR}/code/utilities.cpp
+    ${CMAKE_SOURCE_DIR}/code/names.cpp)
+target_include_directories(drubel_kitgen PRIVATE ${CMAKE_SOURCE_DIR}/code)
+
+set(DRUBEL_PRESETS_CPP ${CMAKE_BINARY_DIR}/generated/presets.cpp)
+add_custom_command(OUTPUT ${DRUBEL_PRESETS_CPP}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
+    COMMAND drubel_kitgen ${DRUBEL_PRESETS_CPP} ${DRUBEL_KIT_FILES}
+    DEPENDS drubel_kitgen ${DRUBEL_KIT_FILES}
+    COMMENT "Generating the factory kits"
+    VERBATIM)
+list(APPEND DRUBEL_GENERATED_SOURCES ${DRUBEL_PRESETS_CPP})
