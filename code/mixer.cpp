@@ -51,10 +51,13 @@ void Mixer::process(float* io, const float* osc2, const float* levelEnv, const f
     const double crackLevel = crackLevel_;
     const double crackKeep = crackKeep_;
     for (int32_t i = 0; i < count; ++i) {
+        // Oscillator 2's gain never turns negative or above unity, whatever the envelope does.
+        // Two selects ahead of the other loads: in this form the compiler vectorises the loop.
+        double g = levelEnv[i] * depth + osc2Level;
+        g = g < 0.0 ? 0.0 : g;
+        g = g > 1.0 ? 1.0 : g;
         const double a = io[i];
         const double b = osc2[i];
-        // Oscillator 2's gain never turns negative or above unity, whatever the envelope does.
-        const double g = clamp(levelEnv[i] * depth + osc2Level, 0.0, 1.0);
         const double s = osc1Level * a + ringModLevel * a * b + g * b;
         io[i] = static_cast<float>(s * (crackKeep + crack[i] * crackLevel));
     }
