@@ -1,0 +1,39 @@
+// The "crack" of a voice: a burst of back-to-back squared ramps (1 to 5000 per second) that the
+// mixer uses to chop the sound into repeated pulses, as in a hand clap or a snare's rattle.
+#pragma once
+
+#include <cstdint>
+
+namespace drubel {
+
+class CrackGenerator {
+public:
+    CrackGenerator() = default;
+    CrackGenerator(const CrackGenerator&) = delete;
+    CrackGenerator& operator=(const CrackGenerator&) = delete;
+
+    // Hz; 1.0 or less means 44100. Takes effect at the next trigger or speed change.
+    void setSampleRate(float rate);
+    // 0..1: 5000^v pulses per second; a change during a burst acts from the next sample.
+    void setSpeed(float v);
+    // "Cycles" 0..50: the burst has trunc(v) + 1 pulses; 50 means endless. A change during a
+    // burst acts at the next pulse end.
+    void setLength(float v);
+    void trigger();
+    void reset();
+
+    // Writes count samples: the pulses, then 1.0 once the burst is over.
+    void process(float* buffer, int32_t count);
+
+private:
+    void computeStep();
+
+    float speed_ = 0.1f;
+    int32_t length_ = 4;
+    int32_t cycle_ = 10;     // pulses completed since the trigger
+    float ramp_ = 1.0f;      // falls from 1 to 0 over one pulse
+    float rampStep_ = 0.0f;  // 0 when no burst runs
+    float sampleRate_ = 44100.0f;
+};
+
+}  // namespace drubel
