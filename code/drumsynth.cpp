@@ -235,8 +235,4 @@ VstInt32 PercussionPlugin::canDo(char* text) {
     return -1;
 }
 
-VstInt32 PercussionPlugin::processEvents(vst2::VstEvents*) {
-    return 1;
-}
-
 }  // namespace drubel

@@ -14,7 +14,7 @@ namespace drubel {
 // in MIDI clocks (24 to a quarter note), 0 is free-running ("Off"), -1 restarts at every note
 // ("Key").
 constexpr int kFilterModSyncCount = 25;
-inline constexpr float kFilterModSync[kFilterModSyncCount] = {
+inline constexpr float kFilterModSyncClocks[kFilterModSyncCount] = {
     0.0f,   -1.0f,                                                         // "Off", "Key"
     768.0f, 384.0f, 192.0f, 96.0f, 48.0f, 24.0f, 12.0f, 6.0f, 3.0f, 1.5f,  // 8 bars .. 1/64
     72.0f,  36.0f,  18.0f,  9.0f,  4.5f,  2.25f,                           // dotted 1/2 .. 1/64
@@ -65,7 +65,7 @@ public:
     void setEnvVelocity(float value);
     // "Filter Mod Speed", 0 to 1: 0.01 Hz to 1 kHz; exactly 0 stops the free-running LFO.
     void setModSpeed(float value);
-    // An entry of kFilterModSync.
+    // An entry of kFilterModSyncClocks.
     void setModSync(float value);
     // "Filter Mod Depth", -1 to 1, shaped as signed v^4.
     void setModDepth(float value);

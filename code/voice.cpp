@@ -129,7 +129,8 @@ void DrumVoice::applySound() {
     filter.setEnvAmount(v(kFilterEnv));
     filter.setEnvVelocity(v(kFilterEnvVel));
     filter.setModSpeed(v(kFilterModSpeed));
-    filter.setModSync(kFilterModSync[clampedIndex(v(kFilterModSync), kFilterModSyncCount - 1)]);
+    filter.setModSync(
+        kFilterModSyncClocks[clampedIndex(v(kFilterModSync), kFilterModSyncCount - 1)]);
     filter.setModDepth(v(kFilterModDepth));
     drive.setDrive(v(kDrive));
     filterEnvSource = source(v(kFilterEnvSelect));

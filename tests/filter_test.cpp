@@ -62,7 +62,7 @@ protected:
         f.setEnvAmount(0.0f);
         f.setEnvVelocity(0.0f);
         f.setModSpeed(0.0f);
-        f.setModSync(kFilterModSync[1]);  // "Key": phase 0, increment 0
+        f.setModSync(kFilterModSyncClocks[1]);  // "Key": phase 0, increment 0
         f.setModDepth(0.0f);
         f.trigger(1.0f);
     }
@@ -101,7 +101,8 @@ protected:
 TEST_F(VoiceFilterTest, CountZeroOrLessChangesNothing) {
     VoiceFilter f;
     load(f, kFilterLowPass, 0.5f, 0.7f);
-    f.setModSync(kFilterModSync[7]);  // a synced LFO would rewrite phase and increment per call
+    f.setModSync(
+        kFilterModSyncClocks[7]);  // a synced LFO would rewrite phase and increment per call
     std::vector<float> block = noise(40, 1);
     run(f, block.data(), 40);
     const VoiceFilter::State before = f.state();
@@ -249,7 +250,7 @@ TEST_F(VoiceFilterTest, SyncedIncrementFollowsTheTempo) {
     for (const Case& c : cases) {
         VoiceFilter f;
         load(f, kFilterLowPass, 0.5f, 0.0f);
-        f.setModSync(kFilterModSync[c.syncIndex]);
+        f.setModSync(kFilterModSyncClocks[c.syncIndex]);
         const vst2::VstTimeInfo time = hostTime(c.tempo, 0.0, false);
         std::vector<float> block(32, 0.0f);
         run(f, block.data(), 32, &time);
@@ -258,7 +259,7 @@ TEST_F(VoiceFilterTest, SyncedIncrementFollowsTheTempo) {
     // Without time information: 120 BPM.
     VoiceFilter f;
     load(f, kFilterLowPass, 0.5f, 0.0f);
-    f.setModSync(kFilterModSync[7]);
+    f.setModSync(kFilterModSyncClocks[7]);
     std::vector<float> block(32, 0.0f);
     run(f, block.data(), 32, nullptr);
     EXPECT_FLOAT_EQ(f.state().lfoIncrement, static_cast<float>(2.0 * 32.0 / kRate));
@@ -268,7 +269,7 @@ TEST_F(VoiceFilterTest, PlayingTransportLocksThePhase) {
     // "1 bar" at ppqPos 2.0: phase 0.5, so the triangle is at -1 at the first update point.
     VoiceFilter f;
     load(f, kFilterLowPass, 0.75f, 0.0f);
-    f.setModSync(kFilterModSync[5]);
+    f.setModSync(kFilterModSyncClocks[5]);
     f.setModDepth(unshaped(0.5f));
     vst2::VstTimeInfo time = hostTime(120.0, 2.0, true);
     std::vector<float> block(1, 0.0f);
@@ -287,7 +288,7 @@ TEST_F(VoiceFilterTest, StoppedFreeLfoGivesARandomOffsetPerNote) {
     seedRandom(1);
     VoiceFilter f;
     load(f, kFilterLowPass, 0.5f, 0.0f);
-    f.setModSync(kFilterModSync[0]);
+    f.setModSync(kFilterModSyncClocks[0]);
     f.setModDepth(unshaped(0.25f));
     std::vector<float> phases;
     for (int note = 0; note < 4; ++note) {
@@ -333,7 +334,7 @@ TEST_F(VoiceFilterTest, HostileHostTimeKeepsTheLfoFinite) {
             for (double ppq : positions) {
                 VoiceFilter f;
                 load(f, kFilterLowPass, 0.5f, 0.5f);
-                f.setModSync(kFilterModSync[syncIndex]);
+                f.setModSync(kFilterModSyncClocks[syncIndex]);
                 f.setModDepth(1.0f);
                 const vst2::VstTimeInfo time = hostTime(tempo, ppq, true);
                 for (int call = 0; call < 4; ++call) {
@@ -346,7 +347,7 @@ TEST_F(VoiceFilterTest, HostileHostTimeKeepsTheLfoFinite) {
                 }
                 // Unusable tempos fall back to 120 BPM.
                 if (!(tempo >= 0.0) || std::isinf(tempo)) {
-                    const double r = 24.0 / kFilterModSync[syncIndex];
+                    const double r = 24.0 / kFilterModSyncClocks[syncIndex];
                     EXPECT_FLOAT_EQ(f.state().lfoIncrement, float(2.0 * r * 32.0 / kRate));
                 }
             }
@@ -385,7 +386,7 @@ TEST_F(VoiceFilterTest, ProcessMatchesThePlainFormForAnyBlockSize) {
                 load(*f, kFilterNotch, 0.6f, 0.8f);
                 f->setEnvAmount(0.7f);
                 f->setModSpeed(0.6f);
-                f->setModSync(kFilterModSync[syncIndex]);
+                f->setModSync(kFilterModSyncClocks[syncIndex]);
                 f->setModDepth(0.8f);
                 f->trigger(0.9f);
             }
@@ -416,7 +417,7 @@ TEST_F(VoiceFilterTest, FilteredNoiseBurstGolden) {
     VoiceFilter f;
     load(f, kFilterLowPass, 0.55f, 0.85f);
     f.setEnvAmount(0.8f);
-    f.setModSync(kFilterModSync[8]);
+    f.setModSync(kFilterModSyncClocks[8]);
     f.setModDepth(0.6f);
     f.trigger(0.75f);
     std::vector<float> block = noise(512, 77);

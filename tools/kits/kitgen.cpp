@@ -184,7 +184,10 @@ int main(int argc, char** argv) {
         out << "    {\"" << kit.name << "\",\n     {";
         for (int i = 0; i < kNumParameters; ++i) {
             char number[32];
-            std::snprintf(number, sizeof(number), "%.9gf", kit.values[i]);
+            std::snprintf(number, sizeof(number), "%.9g", kit.values[i]);
+            // A float literal needs a point or an exponent before its suffix.
+            if (std::strpbrk(number, ".e") == nullptr) std::strcat(number, ".0");
+            std::strcat(number, "f");
             out << (i ? (i % 8 ? ", " : ",\n      ") : "") << number;
         }
         out << "}},\n";
