@@ -2,6 +2,7 @@
 #include "drumsynth.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -12,6 +13,20 @@ namespace drubel {
 
 using vst2::VstInt32;
 
+namespace {
+
+// Rates above this are limited to it: no interface runs faster, and the delay lines of a host's
+// absurd rate (1e30, infinity) could not be allocated, which would refuse every later instance.
+constexpr float kMaxEngineRate = 768000.0f;
+
+// The rate the engine runs at for the host's rate: 1.0 or less, and no number, mean 44100.
+float engineRate(float rate) {
+    if (!(rate > 1.0f) || !std::isfinite(rate)) return 44100.0f;
+    return std::min(rate, kMaxEngineRate);
+}
+
+}  // namespace
+
 PercussionPlugin::PercussionPlugin(vst2::HostCallback host)
     : PluginBase(host, kNumPrograms, kNumParameters) {
     for (int d = 0; d < kNumDelays; ++d) {
@@ -21,7 +36,7 @@ PercussionPlugin::PercussionPlugin(vst2::HostCallback host)
     if (host == nullptr) return;
 
     // The display texts of pitch and cutoff need the tables before the first resume.
-    rateTables.store(&sampleRateTables(sampleRate));
+    rateTables.store(&sampleRateTables(engineRate(sampleRate)));
     for (int s = 0; s < kNumSounds; ++s) {
         sounds[s].index = s;
         backupSounds[s].index = s;
@@ -87,7 +102,7 @@ void PercussionPlugin::resume() {
     const int32_t size = blockSize > 1 ? std::min(blockSize, kMaxWorkBlock) : 1024;
     if (!allocateWorkBuffers(size)) return;
     allocatedBlockSize = size;
-    const float rate = sampleRate > 1.0f ? sampleRate : 44100.0f;
+    const float rate = engineRate(sampleRate);
     for (DelayEffect& delay : delays) {
         delay.setSampleRate(rate);
         delay.reset();
@@ -136,7 +151,7 @@ void PercussionPlugin::process(float**, float** outputs, VstInt32 frames) {
         const vst2::VstTimeInfo* pieceTime = time;
         if (time != nullptr && offset > 0) {
             shifted = *time;
-            const double rate = sampleRate > 1.0f ? sampleRate : 44100.0;
+            const double rate = engineRate(sampleRate);
             shifted.samplePos += offset;
             shifted.ppqPos += offset * (time->tempo / 60.0) / rate;
             pieceTime = &shifted;
