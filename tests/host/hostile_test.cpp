@@ -164,13 +164,17 @@ const HostileCase kHostileCases[] = {
     {"RateChangesWhileNotesSound",
      [](TestHost& h) {
          h.start();
-         for (float rate : {96000.0f, 8000.0f, 384000.0f, 0.0f, -44100.0f, kNaN, kInf, 1.0f}) {
+         for (float rate :
+              {96000.0f, 8000.0f, 384000.0f, 0.0f, -44100.0f, kNaN, kInf, 1e30f, 1.0f}) {
              allNotes(h, 3);
              h.render(200);
              h.timeInfo.sampleRate = rate;
              h.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, rate);
              h.render(200);
          }
+         // No absurd rate may exhaust the memory and so refuse the next instance.
+         TestHost next;
+         EXPECT_NE(next.load(), nullptr);
      }},
     {"BlockSizeZeroNegativeAndHuge",
      [](TestHost& h) {
