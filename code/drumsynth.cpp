@@ -30,8 +30,12 @@ float engineRate(float rate) {
 PercussionPlugin::PercussionPlugin(vst2::HostCallback host)
     : PluginBase(host, kNumPrograms, kNumParameters) {
     for (int d = 0; d < kNumDelays; ++d) {
-        for (int q = 0; q < kDelayParams; ++q) delayValues[d][q].store(delayRecord(q).defaultValue);
+        for (int q = 0; q < kDelayParams; ++q) {
+            delayValues[d][q].store(delayRecord(q).defaultValue);
+            backupDelayValues[d][q].store(0.0f);
+        }
     }
+    for (auto& level : displayLevels) level.store(0.0f);
     for (int g = 0; g < kGlobalParams; ++g) globalValues[g].store(globalRecord(g).defaultValue);
     if (host == nullptr) return;
 
@@ -136,9 +140,11 @@ void PercussionPlugin::processReplacing(float** inputs, float** outputs, VstInt3
 }
 
 void PercussionPlugin::process(float**, float** outputs, VstInt32 frames) {
+    if (!claimAudioThread()) return;
     if (frames <= 0 || outputs == nullptr || allocatedBlockSize <= 0) return;
     const vst2::VstTimeInfo* time =
         getTimeInfo(vst2::kVstTempoValid | vst2::kVstPpqPosValid | vst2::kVstTransportPlaying);
+    drainDeferredEvents();
     applyPendingChanges();
     for (int32_t offset = 0; offset < frames; offset += allocatedBlockSize) {
         const int32_t count = std::min(allocatedBlockSize, frames - offset);
@@ -157,6 +163,61 @@ void PercussionPlugin::process(float**, float** outputs, VstInt32 frames) {
             pieceTime = &shifted;
         }
         renderPiece(piece, count, pieceTime, offset + count >= frames);
+    }
+    for (int v = 0; v < kNumVoices; ++v) {
+        displayLevels[v].store(voices[v].displayLevel(), std::memory_order_relaxed);
+    }
+}
+
+// The thread that renders is the audio thread; it alone touches the voices. False in the one
+// case where this block must not render: before the first block another thread may have been
+// scheduling notes directly, and is not done yet.
+bool PercussionPlugin::claimAudioThread() {
+    const std::thread::id self = std::this_thread::get_id();
+    if (audioThread.load(std::memory_order_relaxed) != self) audioThread.store(self);
+    return directSenders.load() == 0;
+}
+
+// Events from a thread other than the audio thread wait for its next block, so that only the
+// audio thread schedules notes in the voices. Before the first block no thread renders, and
+// events are handled at once as in a single-threaded host, by one sender at a time; the
+// sequentially consistent handshake with claimAudioThread makes sure that either the first block
+// sees such a sender (and renders nothing) or the sender sees the audio thread (and queues).
+PercussionPlugin::EventRoute PercussionPlugin::routeEvents(const vst2::VstEvents* events) {
+    const std::thread::id self = std::this_thread::get_id();
+    const std::thread::id audio = audioThread.load();
+    if (audio == self) return EventRoute::direct;
+    if (audio == std::thread::id()) {
+        const bool alone = directSenders.fetch_add(1) == 0;
+        if (alone && audioThread.load() == std::thread::id()) return EventRoute::beforeFirstBlock;
+        directSenders.fetch_sub(1);
+    }
+    for (VstInt32 i = 0; i < events->numEvents; ++i) {
+        const vst2::VstEvent* e = events->events[i];
+        if (e == nullptr || e->type != vst2::kVstMidiType) continue;
+        const auto* midi = reinterpret_cast<const vst2::VstMidiEvent*>(e);
+        QueuedMidi message;
+        message.deltaFrames = midi->deltaFrames;
+        for (int b = 0; b < 3; ++b) message.data[b] = static_cast<unsigned char>(midi->midiData[b]);
+        if (!deferredEvents.push(message)) break;  // full: the rest is dropped
+    }
+    return EventRoute::queued;
+}
+
+void PercussionPlugin::endDirectEvents(EventRoute route) {
+    if (route == EventRoute::beforeFirstBlock) directSenders.fetch_sub(1);
+}
+
+void PercussionPlugin::drainDeferredEvents() {
+    // Bounded, since a sender may keep pushing while the audio thread drains.
+    QueuedMidi message;
+    for (uint32_t n = 0; n < EventQueue::kCapacity && deferredEvents.pop(message); ++n) {
+        vst2::VstMidiEvent midi{};
+        midi.type = vst2::kVstMidiType;
+        midi.byteSize = sizeof(midi);
+        midi.deltaFrames = message.deltaFrames;
+        for (int b = 0; b < 3; ++b) midi.midiData[b] = static_cast<char>(message.data[b]);
+        handleMidi(midi);
     }
 }
 

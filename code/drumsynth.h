@@ -1,21 +1,24 @@
 // The plug-in object: owns the voices, sounds, kits, delays, output stages and work buffers of
 // one instance and answers the host's VST 2 operations.
 //
-// Threads: the host renders on its audio thread and changes parameters and programs from
-// others. Everything written across threads is a relaxed atomic (sound, kit, delay and global
-// values, the compare flags, the pending program). A change that a voice or a delay must pick up
-// is flagged (soundsToReapply, delaysToApply) and applied by the audio thread at the start of its
-// next block, so the DSP objects themselves are only ever touched by the audio thread.
+// Threads (docs/threads.md): the host renders on its audio thread and changes parameters and
+// programs from others. Everything written across threads is a relaxed atomic (sound, kit, delay
+// and global values, the compare flags, the pending program). A change that a voice or a delay
+// must pick up is flagged (soundsToReapply, delaysToApply) and applied by the audio thread at the
+// start of its next block, and MIDI from any other thread waits in a lock-free queue for that
+// moment, so the voices and delays themselves are only ever touched by the audio thread.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <thread>
 
 #include "cbass.h"
 #include "cintdif.h"
 #include "delay.h"
 #include "druminit.h"
+#include "eventqueue.h"
 #include "parameters.h"
 #include "sound.h"
 #include "tables.h"
@@ -113,6 +116,10 @@ public:
     int32_t workBlockSize() const { return allocatedBlockSize; }
     void setSoloSelectedSound(bool on) { soloSelectedSound.store(on); }
     const DrumVoice& voice(int v) const { return voices[v]; }
+    // A voice's display level as of the last rendered block; safe from any thread.
+    float voiceDisplayLevel(int v) const {
+        return displayLevels[v].load(std::memory_order_relaxed);
+    }
 
 private:
     int selectedSound() const;
@@ -124,6 +131,14 @@ private:
     void endCompareForSound(int sound);
     void rePush();
     bool allocateWorkBuffers(int32_t size);
+    // Where processEvents' events go: handled at once on the audio thread (or before any block
+    // has been rendered), or queued for the audio thread's next block.
+    enum class EventRoute { direct, beforeFirstBlock, queued };
+    EventRoute routeEvents(const vst2::VstEvents* events);
+    void endDirectEvents(EventRoute route);
+    void handleMidi(const vst2::VstMidiEvent& event);
+    bool claimAudioThread();
+    void drainDeferredEvents();
     void applyPendingChanges();
     void applyDelaySettings(int delay);
     void renderPiece(float* const* outputs, int32_t count, const vst2::VstTimeInfo* time,
@@ -138,7 +153,7 @@ private:
     std::unique_ptr<Kit[]> kits;
     Sound sounds[kNumSounds];
     Sound backupSounds[kNumSounds];
-    float backupDelayValues[kNumDelays][kDelayParams] = {};
+    std::atomic<float> backupDelayValues[kNumDelays][kDelayParams];
     Kit kitClipboard;
     bool kitClipboardFull = false;
     Sound soundClipboard;
@@ -160,6 +175,12 @@ private:
     std::atomic<const SampleRateTables*> rateTables{nullptr};
     std::atomic<uint32_t> soundsToReapply{0};  // bit s: voices of sound s re-read it
     std::atomic<uint32_t> delaysToApply{0};    // bit d: delay d takes its values
+
+    // MIDI from threads other than the audio thread, played at the start of the next block.
+    EventQueue deferredEvents;
+    std::atomic<std::thread::id> audioThread{};  // the thread of the latest block; none before
+    std::atomic<int32_t> directSenders{0};       // events handled at once before the first block
+    std::atomic<float> displayLevels[kNumVoices];
 };
 
 }  // namespace drubel

@@ -65,36 +65,44 @@ NoteTarget mapNote(int note, int channel) {
 
 VstInt32 PercussionPlugin::processEvents(vst2::VstEvents* events) {
     if (events == nullptr || events->numEvents <= 0) return 1;
+    // Events from a thread other than the audio thread are played at its next block.
+    const EventRoute route = routeEvents(events);
+    if (route == EventRoute::queued) return 1;
     for (VstInt32 i = 0; i < events->numEvents; ++i) {
         const vst2::VstEvent* e = events->events[i];
         if (e == nullptr || e->type != vst2::kVstMidiType) continue;
-        vst2::VstMidiEvent midi = *reinterpret_cast<const vst2::VstMidiEvent*>(e);
-        // Offsets before the block count as its start; those past it are clamped when it renders.
-        if (midi.deltaFrames < 0) midi.deltaFrames = 0;
-        const unsigned char* data = reinterpret_cast<const unsigned char*>(midi.midiData);
-        int status = data[0] & 0xF0;
-        if (status == 0x90 && (data[2] & 0x7F) == 0) status = 0x80;
-        switch (status) {
-            case 0x90:
-                noteOn(midi);
-                break;
-            case 0x80:
-                noteOff(midi);
-                break;
-            case 0xB0:
-                controlChange(data);
-                break;
-            case 0xE0:
-                pitchBend(data);
-                break;
-            case 0xC0:
-                programChange(data);
-                break;
-            default:
-                break;
-        }
+        handleMidi(*reinterpret_cast<const vst2::VstMidiEvent*>(e));
     }
+    endDirectEvents(route);
     return 1;
+}
+
+void PercussionPlugin::handleMidi(const vst2::VstMidiEvent& event) {
+    vst2::VstMidiEvent midi = event;
+    // Offsets before the block count as its start; those past it are clamped when it renders.
+    if (midi.deltaFrames < 0) midi.deltaFrames = 0;
+    const unsigned char* data = reinterpret_cast<const unsigned char*>(midi.midiData);
+    int status = data[0] & 0xF0;
+    if (status == 0x90 && (data[2] & 0x7F) == 0) status = 0x80;
+    switch (status) {
+        case 0x90:
+            noteOn(midi);
+            break;
+        case 0x80:
+            noteOff(midi);
+            break;
+        case 0xB0:
+            controlChange(data);
+            break;
+        case 0xE0:
+            pitchBend(data);
+            break;
+        case 0xC0:
+            programChange(data);
+            break;
+        default:
+            break;
+    }
 }
 
 void PercussionPlugin::noteOn(const vst2::VstMidiEvent& event) {

@@ -1,6 +1,7 @@
 // The audio path allocates nothing: the C allocator and operator new are replaced here, the
 // loaded plug-in's calls resolve to them, and every allocation made while the plug-in is inside
-// processReplacing, process, processEvents or setParameter after its first block is counted.
+// processReplacing, process, processEvents or setParameter after its first block is counted,
+// and so is every allocation of the panel's thread that sends notes meanwhile.
 #include <gtest/gtest.h>
 #include <malloc.h>
 
@@ -193,8 +194,27 @@ TEST(Allocation, NoneOnTheAudioPathAfterTheFirstBlock) {
     e->dispatcher(e, vst2::effProcessEvents, 0, 0, events.list(), 0.0f);
     e->processReplacing(e, nullptr, out.pointers, kBlock);
 
+    // The panel's thread, started before counting: its notes go through the queue.
+    std::atomic<int> panelRequests{0};
+    std::atomic<bool> panelStop{false};
+    EventList panelEvents;
+    panelEvents.add(0x90, 37, 120, 0);
+    panelEvents.add(0x80, 37, 0, 9);
+    std::thread panel([&] {
+        while (!panelStop.load()) {
+            if (panelRequests.load() > 0) {
+                e->dispatcher(e, vst2::effProcessEvents, 0, 0, panelEvents.list(), 0.0f);
+                panelRequests.fetch_sub(1);
+            }
+        }
+    });
+
     allocations.store(0);
     for (int block = 1; block < 400; ++block) {
+        if (block % 4 == 0) {
+            panelRequests.fetch_add(1);
+            while (panelRequests.load() > 0) std::this_thread::yield();
+        }
         fillBlockEvents(events, block);
         // Host time information that moves, stops and turns absurd now and then.
         host.timeInfo.tempo = block % 50 == 0 ? 0.0 : 60.0 + block;
@@ -215,6 +235,8 @@ TEST(Allocation, NoneOnTheAudioPathAfterTheFirstBlock) {
             e->processReplacing(e, nullptr, out.pointers, frames);
         }
     }
+    panelStop.store(true);
+    panel.join();
     EXPECT_EQ(allocations.load(), 0);
     for (const auto& b : out.buffers) {
         for (float x : b) ASSERT_TRUE(std::isfinite(x));
