@@ -190,7 +190,9 @@ int main(int argc, char** argv) {
     stop.store(true);
     renderer.join();
 
-    // The panel's notes reach a quiet instance in the next block.
+    // The panel's notes reach a quiet instance in the next block (with solo off, whatever the
+    // idle thread left).
+    plugin.setSoloSelectedSound(false);
     plugin.initKit();
     float silence[8][kBlock];
     float* outputs[8];
