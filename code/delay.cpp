@@ -142,9 +142,8 @@ void DelayEffect::setSampleRate(float rate) {
     if (!line || length != lineMask + 1) {
         line.reset();  // freed first so that the new line has the memory
         lineMask = 0;
-        if (length != 0) line.reset(new (std::nothrow) float[length]);
+        if (length != 0) line.reset(new (std::nothrow) float[length]());
         if (line) {
-            std::fill(line.get(), line.get() + length, 0.0f);
             lineMask = length - 1;
         } else {
             setOutOfMemory();

@@ -192,8 +192,10 @@ PercussionPlugin::EventRoute PercussionPlugin::routeEvents(const vst2::VstEvents
         if (alone && audioThread.load() == std::thread::id()) return EventRoute::beforeFirstBlock;
         directSenders.fetch_sub(1);
     }
+    // The list runs past its declared two entries, so it is read through a pointer.
+    const vst2::VstEvent* const* list = events->events;
     for (VstInt32 i = 0; i < events->numEvents; ++i) {
-        const vst2::VstEvent* e = events->events[i];
+        const vst2::VstEvent* e = list[i];
         if (e == nullptr || e->type != vst2::kVstMidiType) continue;
         const auto* midi = reinterpret_cast<const vst2::VstMidiEvent*>(e);
         QueuedMidi message;

@@ -68,8 +68,10 @@ VstInt32 PercussionPlugin::processEvents(vst2::VstEvents* events) {
     // Events from a thread other than the audio thread are played at its next block.
     const EventRoute route = routeEvents(events);
     if (route == EventRoute::queued) return 1;
+    // The list runs past its declared two entries, so it is read through a pointer.
+    const vst2::VstEvent* const* list = events->events;
     for (VstInt32 i = 0; i < events->numEvents; ++i) {
-        const vst2::VstEvent* e = events->events[i];
+        const vst2::VstEvent* e = list[i];
         if (e == nullptr || e->type != vst2::kVstMidiType) continue;
         handleMidi(*reinterpret_cast<const vst2::VstMidiEvent*>(e));
     }

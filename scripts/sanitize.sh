@@ -6,7 +6,7 @@
 # With no argument it runs both.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-jobs=${DRUBEL_JOBS:-4}
+jobs=${DRUBEL_JOBS:-$(nproc)}
 launcher=()
 command -v ccache > /dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
@@ -21,17 +21,19 @@ configure() {  # folder, sanitizer, more cmake options...
 thread() {
     local dir=${DRUBEL_TSAN_DIR:-$root/build-tsan}
     configure "$dir" thread
-    cmake --build "$dir" -j "$jobs" --target drubel_tsan_tests
-    # Without address-space randomisation: TSan's fixed shadow layout clashes with the high
-    # mmap entropy of newer kernels.
-    TSAN_OPTIONS="halt_on_error=1 exitcode=66" setarch "$(uname -m)" -R \
+    cmake --build "$dir" -j "$jobs" --target drubel_tsan_tests > /dev/null
+    # Without address-space randomisation where allowed: TSan's fixed shadow layout clashes
+    # with the high mmap entropy of newer kernels.
+    local runner=()
+    setarch "$(uname -m)" -R true 2> /dev/null && runner=(setarch "$(uname -m)" -R)
+    TSAN_OPTIONS="halt_on_error=1 exitcode=66" "${runner[@]}" \
         "$dir/drubel_tsan_tests" "${TSAN_SECONDS:-5}"
 }
 
 address() {
     local dir=${DRUBEL_ASAN_DIR:-$root/build-asan}
     configure "$dir" address -DDRUBEL_FUZZ=ON
-    cmake --build "$dir" -j "$jobs"
+    cmake --build "$dir" -j "$jobs" > /dev/null
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     ctest --test-dir "$dir" --output-on-failure -j "$jobs"

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what the tests need, builds, checks formatting and runs the whole test suite.
+# Installs what the tests need, builds, checks formatting and runs the whole test suite; then the
+# sanitizer builds: the two-thread test under ThreadSanitizer, the suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the fuzzer for FUZZ_SECONDS (90). DRUBEL_SKIP_SANITIZERS=1 skips them.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
@@ -7,3 +9,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
 build=${DRUBEL_BUILD_DIR:-$root/build}
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+if [ "${DRUBEL_SKIP_SANITIZERS:-0}" != 1 ]; then
+    FUZZ_SECONDS=${FUZZ_SECONDS:-90} "$root/scripts/sanitize.sh"
+fi

@@ -1,5 +1,7 @@
 # Counts heap allocations inside the plug-in's audio calls: the allocator is replaced in the test
 # executable, which the loaded plug-in's calls resolve to.
+# (Not in sanitizer builds: their runtimes replace the allocator themselves.)
+if(NOT DRUBEL_SANITIZE)
 add_executable(drubel_alloc_tests ${CMAKE_CURRENT_LIST_DIR}/alloc_test.cpp)
 target_include_directories(drubel_alloc_tests PRIVATE ${CMAKE_SOURCE_DIR}/platform
     ${CMAKE_SOURCE_DIR}/tests/host)
@@ -8,3 +10,4 @@ target_compile_definitions(drubel_alloc_tests PRIVATE DRUBEL_PLUGIN_PATH="$<TARG
 set_target_properties(drubel_alloc_tests PROPERTIES ENABLE_EXPORTS ON)
 add_dependencies(drubel_alloc_tests drubel)
 gtest_discover_tests(drubel_alloc_tests DISCOVERY_TIMEOUT 60)
+endif()

@@ -125,7 +125,8 @@ public:
             e.midiData[0] = static_cast<char>(messages[i].status);
             e.midiData[1] = static_cast<char>(messages[i].data1);
             e.midiData[2] = static_cast<char>(messages[i].data2);
-            list->events[i] = reinterpret_cast<vst2::VstEvent*>(&e);
+            vst2::VstEvent** slots = list->events;  // past its two declared entries
+            slots[i] = reinterpret_cast<vst2::VstEvent*>(&e);
         }
         return dispatch(vst2::effProcessEvents, 0, 0, list);
     }

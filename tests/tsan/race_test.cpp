@@ -59,7 +59,8 @@ struct Events {
     vst2::VstEvents* list() {
         auto* l = reinterpret_cast<vst2::VstEvents*>(block);
         l->numEvents = n;
-        for (int i = 0; i < n; ++i) l->events[i] = reinterpret_cast<vst2::VstEvent*>(&events[i]);
+        vst2::VstEvent** slots = l->events;  // past its two declared entries
+        for (int i = 0; i < n; ++i) slots[i] = reinterpret_cast<vst2::VstEvent*>(&events[i]);
         return l;
     }
 };

@@ -1,0 +1,11 @@
+# A script of host calls from the fuzzer's bytes (host_fuzz.cpp). The core gets coverage
+# instrumentation; with DRUBEL_SANITIZE=address everything also runs under ASan and UBSan.
+add_executable(drubel_fuzz ${CMAKE_CURRENT_LIST_DIR}/host_fuzz.cpp)
+target_link_libraries(drubel_fuzz PRIVATE drubel_core)
+target_compile_options(drubel_fuzz PRIVATE -fsanitize=fuzzer)
+target_link_options(drubel_fuzz PRIVATE -fsanitize=fuzzer)
+target_compile_options(drubel_core PRIVATE -fsanitize=fuzzer-no-link)
+if(DRUBEL_TESTS)
+    # Every seed once, as a regression test.
+    add_test(NAME Fuzz.SeedCorpus COMMAND drubel_fuzz -runs=0 ${CMAKE_CURRENT_LIST_DIR}/corpus)
+endif()

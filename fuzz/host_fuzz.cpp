@@ -1,0 +1,350 @@
+// libFuzzer target: the input bytes are read as a script of host calls on one instance, made
+// through its AEffect record (dispatcher opcodes, parameters with any float bits, MIDI and other
+// events, block sizes, sample rates, programs, time information) plus the panel's kit commands.
+// After every block the outputs must be finite and bounded, and no voice at or above Number of
+// Voices may have moved.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "drumsynth.h"
+#include "presets.h"
+
+namespace {
+
+using drubel::PercussionPlugin;
+using vst2::AEffect;
+using vst2::VstInt32;
+using vst2::VstIntPtr;
+
+constexpr VstInt32 kMaxFrames = 20000;  // longer than the longest work block
+constexpr float kPeakLimit = 1e4f;
+// Samples rendered per input at most, so that the fuzzer runs many short scripts rather than a
+// few long ones.
+constexpr long kFrameBudget = 1 << 16;
+
+class Script {
+public:
+    Script(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    bool more() const { return at_ < size_; }
+    uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
+    uint16_t u16() { return static_cast<uint16_t>(byte() | byte() << 8); }
+    uint32_t u32() { return u16() | static_cast<uint32_t>(u16()) << 16; }
+    uint64_t u64() { return u32() | static_cast<uint64_t>(u32()) << 32; }
+    float anyFloat() {
+        const uint32_t bits = u32();
+        float f;
+        std::memcpy(&f, &bits, sizeof(f));
+        return f;
+    }
+    double anyDouble() {
+        const uint64_t bits = u64();
+        double d;
+        std::memcpy(&d, &bits, sizeof(d));
+        return d;
+    }
+    // Mostly values in 0..1, now and then any bits.
+    float value() { return byte() < 224 ? byte() / 255.0f : anyFloat(); }
+    // Mostly inside the table, now and then anything.
+    VstInt32 index(VstInt32 count) {
+        const uint8_t kind = byte();
+        if (kind < 200) return static_cast<VstInt32>(u16() % count);
+        if (kind < 230) return count + static_cast<VstInt32>(byte()) - 128;
+        return static_cast<VstInt32>(u32());
+    }
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+    size_t at_ = 0;
+};
+
+struct Host {
+    vst2::VstTimeInfo time{};
+    bool giveTime = true;
+    VstInt32 processLevel = vst2::kVstProcessLevelRealtime;
+};
+
+Host* currentHost = nullptr;
+
+VstIntPtr hostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
+    switch (opcode) {
+        case vst2::audioMasterVersion:
+            return 2400;
+        case vst2::audioMasterGetTime:
+            return currentHost->giveTime ? reinterpret_cast<VstIntPtr>(&currentHost->time) : 0;
+        case vst2::audioMasterGetCurrentProcessLevel:
+            return currentHost->processLevel;
+        default:
+            return 0;
+    }
+}
+
+void fail(const char* what, double detail) {
+    std::fprintf(stderr, "%s (%g)\n", what, detail);
+    std::abort();
+}
+
+float buffers[8][kMaxFrames];
+
+void render(AEffect* e, PercussionPlugin& plugin, VstInt32 frames, bool replacing) {
+    float* outputs[8];
+    for (int o = 0; o < 8; ++o) {
+        outputs[o] = buffers[o];
+        if (frames > 0) std::memset(buffers[o], 0, sizeof(float) * frames);
+    }
+    // Voices at or above Number of Voices are neither rendered nor released: they must not move.
+    const float allowed = plugin.globalValue(drubel::kNumberOfVoices);
+    float before[drubel::kNumVoices];
+    for (int v = 0; v < drubel::kNumVoices; ++v) before[v] = plugin.voice(v).displayLevel();
+    if (replacing) {
+        e->processReplacing(e, nullptr, outputs, frames);
+    } else {
+        e->process(e, nullptr, outputs, frames);
+    }
+    for (int v = 0; v < drubel::kNumVoices; ++v) {
+        if (!(v < allowed) && plugin.voice(v).displayLevel() != before[v]) {
+            fail("a voice beyond Number of Voices moved", v);
+        }
+    }
+    for (int o = 0; o < 8; ++o) {
+        for (VstInt32 i = 0; i < frames && i < kMaxFrames; ++i) {
+            const float x = buffers[o][i];
+            if (!std::isfinite(x) || std::fabs(x) > kPeakLimit) fail("output out of bounds", x);
+        }
+    }
+}
+
+void sendEvents(AEffect* e, Script& s) {
+    static vst2::VstMidiEvent events[64];
+    alignas(vst2::VstEvents) static char block[sizeof(vst2::VstEvents) + 64 * sizeof(void*)];
+    auto* list = reinterpret_cast<vst2::VstEvents*>(block);
+    const int n = s.byte() % 65;
+    list->numEvents = n;
+    for (int i = 0; i < n; ++i) {
+        vst2::VstMidiEvent& m = events[i];
+        m = {};
+        const uint8_t kind = s.byte();
+        // Mostly MIDI; now and then a SysEx record (whose pointer field must never be read as
+        // MIDI) or another type.
+        m.type = kind < 220 ? vst2::kVstMidiType : kind < 240 ? vst2::kVstSysExType : kind;
+        m.byteSize = sizeof(m);
+        const uint8_t deltaKind = s.byte();
+        m.deltaFrames = deltaKind < 220 ? s.u16() % 2048 : static_cast<VstInt32>(s.u32());
+        for (int b = 0; b < 3; ++b) m.midiData[b] = static_cast<char>(s.byte());
+        vst2::VstEvent** slots = list->events;  // past its two declared entries
+        slots[i] = reinterpret_cast<vst2::VstEvent*>(&m);
+    }
+    e->dispatcher(e, vst2::effProcessEvents, 0, 0, list, 0.0f);
+}
+
+// Any dispatcher opcode but the editor's (no window here), the events (sendEvents) and close.
+void dispatchAny(AEffect* e, Script& s) {
+    static const VstInt32 kOpcodes[] = {vst2::effOpen,
+                                        vst2::effSetProgram,
+                                        vst2::effGetProgram,
+                                        vst2::effSetProgramName,
+                                        vst2::effGetProgramName,
+                                        vst2::effGetParamLabel,
+                                        vst2::effGetParamDisplay,
+                                        vst2::effGetParamName,
+                                        vst2::effSetSampleRate,
+                                        vst2::effSetBlockSize,
+                                        vst2::effMainsChanged,
+                                        vst2::effGetChunk,
+                                        vst2::effSetChunk,
+                                        vst2::effCanBeAutomated,
+                                        vst2::effGetNumProgramCategories,
+                                        vst2::effGetProgramNameIndexed,
+                                        vst2::effCopyProgram,
+                                        vst2::effGetInputProperties,
+                                        vst2::effGetOutputProperties,
+                                        vst2::effGetPlugCategory,
+                                        vst2::effGetEffectName,
+                                        vst2::effGetVendorString,
+                                        vst2::effGetProductString,
+                                        vst2::effGetVendorVersion,
+                                        vst2::effVendorSpecific,
+                                        vst2::effCanDo,
+                                        vst2::effGetTailSize,
+                                        vst2::effIdle,
+                                        vst2::effGetVstVersion,
+                                        vst2::effGetMidiProgramName,
+                                        vst2::effGetCurrentMidiProgram,
+                                        vst2::effGetMidiProgramCategory,
+                                        vst2::effHasMidiProgramsChanged,
+                                        vst2::effGetMidiKeyName,
+                                        vst2::effBeginSetProgram,
+                                        vst2::effEndSetProgram,
+                                        vst2::effStartProcess,
+                                        vst2::effStopProcess,
+                                        9,
+                                        20,
+                                        70,
+                                        99,
+                                        1000};
+    const VstInt32 opcode = kOpcodes[s.byte() % (sizeof(kOpcodes) / sizeof(kOpcodes[0]))];
+    const VstInt32 index = s.index(2118);
+    const uint8_t valueKind = s.byte();
+    const VstIntPtr value =
+        valueKind < 200 ? static_cast<VstIntPtr>(s.u16() % 20000) : static_cast<VstIntPtr>(s.u64());
+    const float opt = s.byte() < 128 ? s.byte() * 1500.0f : s.anyFloat();
+    // A zeroed scratch record with a short text at its start, large enough for every structure.
+    alignas(8) char scratch[1024] = {};
+    const int textLength = s.byte() % 40;
+    for (int i = 0; i < textLength; ++i) scratch[i] = static_cast<char>(s.byte() | 1);
+    e->dispatcher(e, opcode, index, value, s.byte() < 16 ? nullptr : scratch, opt);
+}
+
+void kitCommand(PercussionPlugin& p, Script& s) {
+    const int a = s.byte() % 26 - 1, b = s.byte() % 26 - 1, c = s.byte() % 26 - 1;
+    const int k = s.byte() % (drubel::kNumFactoryKits + 2) - 1;
+    char text[64];
+    switch (s.byte() % 20) {
+        case 0:
+            p.initSound(a);
+            break;
+        case 1:
+            p.initKit();
+            break;
+        case 2:
+            p.loadFactorySound(a, k, c);
+            break;
+        case 3:
+            p.loadFactoryKit(k);
+            break;
+        case 4:
+            p.randomSound(a);
+            break;
+        case 5:
+            p.randomKit();
+            break;
+        case 6:
+            p.copyKit();
+            break;
+        case 7:
+            p.pasteKit();
+            break;
+        case 8:
+            p.copySound();
+            break;
+        case 9:
+            p.pasteSound();
+            break;
+        case 10:
+            p.loadSoundFromKit(b, c);
+            break;
+        case 11:
+            p.compareKit();
+            break;
+        case 12:
+            p.compareSound();
+            break;
+        case 13:
+            p.storeBackup();
+            break;
+        case 14:
+            p.backupSound(a);
+            break;
+        case 15:
+            p.swapWithBackup();
+            break;
+        case 16:
+            p.swapSoundWithBackup(a);
+            break;
+        case 17:
+            p.recallKit();
+            break;
+        case 18:
+            p.recallSound();
+            break;
+        default:
+            p.getKitSoundName(b, c, text);
+            break;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Host host;
+    host.time.sampleRate = 44100.0;
+    host.time.tempo = 120.0;
+    host.time.flags = vst2::kVstTempoValid | vst2::kVstPpqPosValid | vst2::kVstTransportPlaying;
+    currentHost = &host;
+    AEffect* e = PercussionPlugin::create(&hostCallback);
+    if (e == nullptr) return 0;
+    auto& plugin = *static_cast<PercussionPlugin*>(vst2::PluginBase::fromEffect(e));
+    Script s(data, size);
+    long budget = kFrameBudget;
+    for (int step = 0; step < 400 && s.more(); ++step) {
+        switch (s.byte() % 12) {
+            case 0: {
+                // Mostly the rates of real interfaces (each new rate reallocates the delay
+                // lines, which is slow), now and then any bits.
+                static const float kRates[] = {8000.0f,  22050.0f, 44100.0f,  48000.0f,
+                                               88200.0f, 96000.0f, 192000.0f, 384000.0f};
+                const uint8_t kind = s.byte();
+                const float rate = kind < 200   ? kRates[kind % 8]
+                                   : kind < 240 ? 8000.0f + s.u16() * 6.0f
+                                                : s.anyFloat();
+                e->dispatcher(e, vst2::effSetSampleRate, 0, 0, nullptr, rate);
+                break;
+            }
+            case 1: {
+                const VstIntPtr size = s.byte() < 200 ? s.u16() % 17000 : VstIntPtr(s.u64());
+                e->dispatcher(e, vst2::effSetBlockSize, 0, size, nullptr, 0.0f);
+                break;
+            }
+            case 2:
+                e->dispatcher(e, vst2::effMainsChanged, 0, s.byte() & 1, nullptr, 0.0f);
+                break;
+            case 3:
+                for (int n = s.byte() % 16; n >= 0; --n) {
+                    const VstInt32 index = s.index(2118);
+                    e->setParameter(e, index, s.value());
+                }
+                break;
+            case 4:
+                e->dispatcher(e, vst2::effSetProgram, 0, s.index(16), nullptr, 0.0f);
+                break;
+            case 5:
+                sendEvents(e, s);
+                break;
+            case 6:
+            case 7: {
+                const uint8_t kind = s.byte();
+                const VstInt32 frames = kind < 200   ? 1 + s.u16() % 1024
+                                        : kind < 250 ? static_cast<VstInt32>(s.u16() % kMaxFrames)
+                                                     : -static_cast<VstInt32>(s.byte());
+                const bool replacing = s.byte() & 1;
+                if (frames > budget) break;
+                budget -= frames > 0 ? frames : 0;
+                render(e, plugin, frames, replacing);
+                break;
+            }
+            case 8:
+                host.time.tempo = s.byte() < 128 ? s.byte() * 2.0 : s.anyDouble();
+                host.time.ppqPos = s.byte() < 128 ? s.u16() * 0.25 : s.anyDouble();
+                host.time.samplePos = s.anyDouble();
+                host.time.flags = static_cast<VstInt32>(s.u32());
+                host.giveTime = s.byte() > 32;
+                host.processLevel = s.byte() % 6;
+                break;
+            case 9:
+                dispatchAny(e, s);
+                break;
+            case 10:
+                kitCommand(plugin, s);
+                break;
+            default:
+                e->dispatcher(e, vst2::effIdle, 0, 0, nullptr, 0.0f);
+                break;
+        }
+    }
+    e->dispatcher(e, vst2::effClose, 0, 0, nullptr, 0.0f);
+    currentHost = nullptr;
+    return 0;
+}

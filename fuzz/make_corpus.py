@@ -1,0 +1,96 @@
+#!/usr/bin/env python3
+"""Writes the fuzzer's seed corpus (fuzz/corpus/) in the byte script that host_fuzz.cpp reads."""
+import os
+import struct
+
+here = os.path.dirname(os.path.abspath(__file__))
+
+
+def u16(v):
+    return struct.pack("<H", v & 0xFFFF)
+
+
+def f32(v):
+    return struct.pack("<f", v)
+
+
+def f64(v):
+    return struct.pack("<d", v)
+
+
+RATES = [8000, 22050, 44100, 48000, 88200, 96000, 192000, 384000]
+
+
+def rate(hz):  # op 0: one of the common rates
+    return bytes([0, RATES.index(hz)])
+
+
+def block(size):  # op 1
+    return bytes([1, 0]) + u16(size)
+
+
+def mains(on):  # op 2
+    return bytes([2, 1 if on else 0])
+
+
+def params(pairs):  # op 3: (index, value 0..255 or a float), 16 at most per op
+    out = b""
+    for at in range(0, len(pairs), 16):
+        chunk = pairs[at:at + 16]
+        out += bytes([3, len(chunk) - 1])
+        for index, value in chunk:
+            out += bytes([0]) + u16(index)
+            out += bytes([0, value]) if isinstance(value, int) else bytes([255]) + f32(value)
+    return out
+
+
+def program(p):  # op 4
+    return bytes([4, 0]) + u16(p)
+
+
+def events(midi):  # op 5: (status, data1, data2, delta)
+    out = bytes([5, len(midi)])
+    for status, d1, d2, delta in midi:
+        out += bytes([0, 0]) + u16(delta) + bytes([status, d1, d2])
+    return out
+
+
+def render(frames, replacing=True):  # op 6
+    if frames <= 1024:
+        return bytes([6, 0]) + u16(frames - 1) + bytes([1 if replacing else 0])
+    return bytes([6, 210]) + u16(frames) + bytes([1 if replacing else 0])
+
+
+def time(tempo, ppq):  # op 8, any bits
+    return bytes([8, 200]) + f64(tempo) + bytes([200]) + f64(ppq) + f64(0.0) + \
+        struct.pack("<I", 0x602) + bytes([255, 1])
+
+
+def kit(command, a=0, b=0, c=0, k=1):  # op 10
+    return bytes([10, a, b, c, k, command])
+
+
+def idle():
+    return bytes([11])
+
+
+start = rate(44100) + block(256) + mains(True)
+notes = events([(0x90, n, 100, 7 * (n - 36)) for n in range(36, 60)])
+seeds = {
+    "play": start + notes + render(256) * 8 + events([(0x80, 40, 0, 3)]) + render(256) * 4,
+    "hostile_time": start + params([(37, 128), (39, 255), (46, 255), (2089, 128), (2090, 230)]) +
+    notes + time(float("nan"), -1e300) + render(512) + time(0.0, float("inf")) + render(512) +
+    time(1e308, 1e18) + render(512),
+    "extreme_values": start + params([(i, float("nan")) for i in range(0, 87, 3)]) + notes +
+    render(1024) + params([(i, 255) for i in range(87, 174, 2)] + [(2112, 0)]) + notes +
+    render(1024) + params([(32, 255), (31, 0), (2090, 255), (6, 255), (33, 255)]) + notes +
+    render(1024),
+    "rates_and_blocks": start + notes + render(100) + rate(384000) + notes + render(5000) +
+    block(0) + mains(True) + render(3000) + block(16383) + rate(8000) + notes + render(19000),
+    "kits_and_programs": start + kit(5) + kit(11) + notes + render(256) + kit(12) + kit(17) +
+    program(3) + events([(0xC0, 5, 0, 0)]) + idle() + kit(7) + kit(9) + notes + render(256),
+}
+os.makedirs(os.path.join(here, "corpus"), exist_ok=True)
+for name, data in seeds.items():
+    with open(os.path.join(here, "corpus", name), "wb") as f:
+        f.write(data)
