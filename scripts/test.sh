@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs what the tests need, builds, checks formatting and runs the whole test suite, then the
-# plug-in in Ardour (tests/ardour), then the sanitizer builds: the two-thread test under ThreadSanitizer, the suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and the fuzzer for FUZZ_SECONDS (90). DRUBEL_SKIP_SANITIZERS=1 skips them.
+# Installs what the tests need, builds, checks formatting and runs the whole test suite; then the
+# plug-in in Ardour (tests/ardour; DRUBEL_SKIP_ARDOUR=1 skips it) and the sanitizer builds: the
+# two-thread test under ThreadSanitizer, the suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the fuzzer for FUZZ_SECONDS (90) (DRUBEL_SKIP_SANITIZERS=1
+# skips them).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
@@ -9,7 +11,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
 build=${DRUBEL_BUILD_DIR:-$root/build}
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
-# The plug-in in a real host (installs Ardour); DRUBEL_SKIP_ARDOUR=1 skips it.
 if [ "${DRUBEL_SKIP_ARDOUR:-0}" != 1 ]; then
     "$root/tests/ardour/run.sh" "$build/drubel.so"
 fi
