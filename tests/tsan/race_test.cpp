@@ -1,6 +1,7 @@
 // Two threads on one instance, as hosts and the panel use it: an audio thread renders blocks of
 // 32 with MIDI and automation, while an idle thread changes every parameter, switches programs,
-// runs the kit commands, reads values and texts, and plays notes as the panel's keys do. Built
+// runs the kit commands, reads values and texts, and plays notes as the panel's keys do; a third
+// thread keeps building, running and closing other instances at other rates meanwhile. Built
 // with ThreadSanitizer it must report nothing; in any build the output stays finite and the
 // notes from both threads are heard.
 //
@@ -94,6 +95,28 @@ void audioThread(AEffect* e, const std::atomic<bool>& stop, AudioResult& result)
     }
 }
 
+// Other instances of the process, built, run at other rates and closed on their own thread, while
+// the tested instance reads the process-wide tables.
+void neighbourThread(const std::atomic<bool>& stop, long& instances) {
+    const float rates[] = {8000.0f, 22050.0f, 48000.0f, 96000.0f, 192000.0f, 44100.0f};
+    float buffers[8][kBlock];
+    float* outputs[8];
+    for (int o = 0; o < 8; ++o) outputs[o] = buffers[o];
+    while (!stop.load()) {
+        AEffect* e = PercussionPlugin::create(&hostCallback);
+        if (e == nullptr) return;
+        e->dispatcher(e, vst2::effSetSampleRate, 0, 0, nullptr, rates[instances % 6]);
+        e->dispatcher(e, vst2::effSetBlockSize, 0, kBlock, nullptr, 0.0f);
+        e->dispatcher(e, vst2::effMainsChanged, 0, 1, nullptr, 0.0f);
+        Events events;
+        events.add(0x90, 36, 100, 0);
+        e->dispatcher(e, vst2::effProcessEvents, 0, 0, events.list(), 0.0f);
+        for (int b = 0; b < 16; ++b) e->processReplacing(e, nullptr, outputs, kBlock);
+        e->dispatcher(e, vst2::effClose, 0, 0, nullptr, 0.0f);
+        ++instances;
+    }
+}
+
 // What the host's idle and GUI thread and the panel do, one step at a time.
 void idleStep(AEffect* e, PercussionPlugin& plugin, std::mt19937& random, long step) {
     char text[256];
@@ -184,12 +207,15 @@ int main(int argc, char** argv) {
     std::atomic<bool> stop{false};
     AudioResult audio;
     std::thread renderer(audioThread, e, std::cref(stop), std::ref(audio));
+    long neighbours = 0;
+    std::thread neighbour(neighbourThread, std::cref(stop), std::ref(neighbours));
     std::mt19937 random(2);
     long steps = 0;
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end) idleStep(e, plugin, random, steps++);
     stop.store(true);
     renderer.join();
+    neighbour.join();
 
     // The panel's notes reach a quiet instance in the next block (with solo off, whatever the
     // idle thread left).
@@ -214,8 +240,10 @@ int main(int argc, char** argv) {
     }
     e->dispatcher(e, vst2::effClose, 0, 0, nullptr, 0.0f);
 
-    std::printf("%ld blocks rendered, %ld idle steps; panel note: %g before, %g after\n",
-                audio.blocks, steps, before, after);
+    std::printf(
+        "%ld blocks rendered, %ld idle steps, %ld other instances; panel note: %g before, "
+        "%g after\n",
+        audio.blocks, steps, neighbours, before, after);
     const bool ok =
         audio.finite && audio.blocks > 0 && steps > 12 && before < 1e-6f && after > 0.01f;
     std::printf(ok ? "1 passed, 0 failed\n" : "0 passed, 1 failed\n");
