@@ -18,6 +18,8 @@ trap 'rm -rf "$work"' EXIT
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
 mkdir -p "$HOME" "$XDG_CONFIG_HOME/ardour7/scripts" "$work/vst"
 cp "$plugin" "$work/vst/drubel.so"
+# Ardour takes a cache entry only when it is newer than the plug-in, to the second.
+touch -d "@$(($(date +%s) - 60))" "$work/vst/drubel.so"
 cp "$here/notes.lua" "$XDG_CONFIG_HOME/ardour7/scripts/drubel_test_notes.lua"
 # The Dummy backend is hidden unless the configuration shows it.
 cat > "$XDG_CONFIG_HOME/ardour7/config" << 'XML'
