@@ -454,6 +454,7 @@ TEST_F(KitEditing, KitClipboard) {
     setSound(1, kFilterOpening, 1.0f);
     p().pasteKit();
     EXPECT_EQ(engineValues(), kit);
+    EXPECT_EQ(updateDisplayCalls, 0);
 
     char name[] = "Source";
     p().setProgramName(name);
@@ -465,6 +466,7 @@ TEST_F(KitEditing, KitClipboard) {
     EXPECT_FALSE(p().isKitCompareActive());
     EXPECT_EQ(p().getProgram(), 4);
     EXPECT_EQ(programName(), "Source");
+    EXPECT_EQ(updateDisplayCalls, 1);  // the host's list shows the pasted name
     EXPECT_EQ(engineValues(), kit);
     EXPECT_EQ(storedValues(), kit);
     p().compareKit();  // the pasted kit is the new reference
