@@ -148,6 +148,23 @@ TEST_F(Midi, ChromaticNotesFollowTheKey) {
     }
 }
 
+// Velocity is the data byte's lower seven bits over 127; with full velocity response softer
+// notes play softer, and a byte with the top bit set plays exactly as its lower bits.
+TEST_F(Midi, VelocityScalesTheNote) {
+    auto hit = [](unsigned char velocity) {
+        TestHost fresh;
+        fresh.load();
+        fresh.start(static_cast<float>(kRate), kBlock);
+        fresh.setParameter(soundIndex(0, 44), 1.0f);  // Amp Velocity
+        return renderFor(fresh, 4096, kBlock, {{0x90, 36, velocity, 0}})[0];
+    };
+    const std::vector<float> loud = hit(127), mid = hit(64), soft = hit(16);
+    EXPECT_GT(level(loud), 1.5 * level(mid));
+    EXPECT_GT(level(mid), 1.5 * level(soft));
+    EXPECT_GT(level(soft), kSounding);
+    EXPECT_EQ(hit(0x80 | 64), mid);
+}
+
 // Pitch bend detunes sounds 13 to 24 by up to 12 semitones, also a note already sounding.
 TEST_F(Midi, PitchBendDetunesTheChannelsSound) {
     const double ownPitch = 440.0 * std::pow(2.0, -9.0 / 12.0);
