@@ -359,7 +359,13 @@ void renderSampleHold(Running& r, float* out, const float* fmIn, int32_t count) 
     r.held = held;
 }
 
-template <bool kGated>
+// The noise filter has either no feedback (pitch 0.5 and above: g2 = 0) or no previous-white
+// term (below 0.5: g1 = 0). A zero term is left out of the sum: with finite states and a new
+// value that is never 0 (the state stays odd), adding the signed zero it would give changes no
+// bit of the result. Without feedback the loop carries no dependency from sample to sample.
+enum NoiseForm { kNoiseGeneral, kNoiseLowPass, kNoiseNoFeedback };
+
+template <bool kGated, NoiseForm kForm>
 void renderNoise(Running& r, float* out, const float* fmIn, int32_t count) {
     const double g0 = r.g0, g1 = r.g1, g2 = r.g2;
     const double gateBelow = r.gateBelow;
@@ -373,15 +379,33 @@ void renderNoise(Running& r, float* out, const float* fmIn, int32_t count) {
             raw = static_cast<int32_t>(seed);
         }
         const double w = raw * kNoiseScale;
-        const float o = static_cast<float>(g2 * previous + g1 * white + g0 * w);
-        out[k] = o;
+        double o;
+        if (kForm == kNoiseNoFeedback) {
+            o = g1 * white + g0 * w;
+        } else if (kForm == kNoiseLowPass) {
+            o = g2 * previous + g0 * w;
+        } else {
+            o = g2 * previous + g1 * white + g0 * w;
+        }
+        out[k] = static_cast<float>(o);
         white = static_cast<float>(w);
-        previous = o;
+        previous = static_cast<float>(o);
     }
     r.seed = seed;
     r.noiseRaw = raw;
     r.noiseWhite = white;
     r.noiseOut = previous;
+}
+
+template <bool kGated>
+void renderNoiseForm(Running& r, float* out, const float* fmIn, int32_t count) {
+    if (r.g2 == 0.0) {
+        renderNoise<kGated, kNoiseNoFeedback>(r, out, fmIn, count);
+    } else if (r.g1 == 0.0) {
+        renderNoise<kGated, kNoiseLowPass>(r, out, fmIn, count);
+    } else {
+        renderNoise<kGated, kNoiseGeneral>(r, out, fmIn, count);
+    }
 }
 
 // Eight taps around the position; taps at or past the end of the recording read 0. The sum runs
@@ -457,9 +481,9 @@ void Oscillator::renderSpan(Running& r, float* out, const float* fmIn, int32_t c
             break;
         case kNoise:
             if (r.gated) {
-                renderNoise<true>(r, out, fmIn, count);
+                renderNoiseForm<true>(r, out, fmIn, count);
             } else {
-                renderNoise<false>(r, out, fmIn, count);
+                renderNoiseForm<false>(r, out, fmIn, count);
             }
             break;
         default:
