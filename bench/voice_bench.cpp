@@ -37,12 +37,12 @@ struct OscillatorInputs {
     }
 };
 
-void runOscillator(benchmark::State& state, int32_t shape, bool fm) {
+void runOscillator(benchmark::State& state, int32_t shape, bool fm, float pitch = 0.7f) {
     const int32_t n = static_cast<int32_t>(state.range(0));
     Oscillator osc;
     osc.setRateTables(&sampleRateTables(44100.0f));
     osc.setShape(shape);
-    osc.setPitch(0.7f);
+    osc.setPitch(pitch);
     osc.setPitchEnv(0.3f);
     osc.setFm(fm ? 0.6f : 0.0f);
     osc.setFmEnv(fm ? 0.4f : 0.0f);
@@ -75,6 +75,10 @@ void oscillatorSampleHold(benchmark::State& state) {
 }
 void oscillatorNoise(benchmark::State& state) {
     runOscillator(state, Oscillator::kNoise, false);
+}
+// Below pitch 0.5 the noise runs through a one-pole low-pass: a feedback chain per sample.
+void oscillatorNoiseLowPass(benchmark::State& state) {
+    runOscillator(state, Oscillator::kNoise, false, 0.2f);
 }
 void oscillatorNoiseGated(benchmark::State& state) {
     runOscillator(state, Oscillator::kNoise, true);
@@ -153,10 +157,26 @@ void makeHeavy(Sound& s) {
     s.setValue(kEnv1Decay, 0.8f);
 }
 
-void runVoice(benchmark::State& state, bool heavy) {
+// The costliest oscillator: the cymbal recording at its own speed, with noise, through the heavy
+// chain. No FM, which could push the position out of the recording and silence it; the note
+// (2.5 s) ends before the recording (3.1 s).
+void makeCymbal(Sound& s) {
+    makeHeavy(s);
+    s.setValue(kOsc1Shape, 8.0f);
+    s.setValue(kOsc1Pitch, 180.0f / 256.0f);
+    s.setValue(kOsc1PitchEnv, 0.0f);
+    s.setValue(kOsc1Fm, 0.0f);
+    s.setValue(kOsc1FmEnv, 0.0f);
+    s.setValue(kEnv2Decay, 0.8f);
+}
+
+enum class VoiceLoad { kDefault, kHeavy, kCymbal };
+
+void runVoice(benchmark::State& state, VoiceLoad load) {
     const int32_t n = static_cast<int32_t>(state.range(0));
     VoiceRig rig;
-    if (heavy) makeHeavy(rig.sound);
+    if (load == VoiceLoad::kHeavy) makeHeavy(rig.sound);
+    if (load == VoiceLoad::kCymbal) makeCymbal(rig.sound);
     rig.startNote();
     for (auto _ : state) {
         // The default sound ends after 0.28 s; start it again, as a player would.
@@ -169,10 +189,13 @@ void runVoice(benchmark::State& state, bool heavy) {
 }
 
 void voiceDefaultSound(benchmark::State& state) {
-    runVoice(state, false);
+    runVoice(state, VoiceLoad::kDefault);
 }
 void voiceHeavySound(benchmark::State& state) {
-    runVoice(state, true);
+    runVoice(state, VoiceLoad::kHeavy);
+}
+void voiceCymbalSound(benchmark::State& state) {
+    runVoice(state, VoiceLoad::kCymbal);
 }
 
 }  // namespace
@@ -181,10 +204,12 @@ BENCHMARK(oscillatorWavetable)->Arg(32)->Arg(256)->Arg(1024);
 BENCHMARK(oscillatorWavetableFm)->Arg(32)->Arg(256)->Arg(1024);
 BENCHMARK(oscillatorSampleHold)->Arg(256);
 BENCHMARK(oscillatorNoise)->Arg(256);
+BENCHMARK(oscillatorNoiseLowPass)->Arg(256);
 BENCHMARK(oscillatorNoiseGated)->Arg(256);
 BENCHMARK(oscillatorRecording)->Arg(32)->Arg(256)->Arg(1024);
 BENCHMARK(oscillatorRecordingFm)->Arg(256);
 BENCHMARK(voiceDefaultSound)->Arg(32)->Arg(256)->Arg(1024);
 BENCHMARK(voiceHeavySound)->Arg(32)->Arg(256)->Arg(1024);
+BENCHMARK(voiceCymbalSound)->Arg(256);
 
 }  // namespace drubel

@@ -139,6 +139,7 @@ Oscillator::Oscillator()
     held = heldValue(seed);
     selectShapeData();
     table = tableSet[0];
+    wideKernel();
 }
 
 void Oscillator::setRateTables(const SampleRateTables* tables) {
@@ -410,13 +411,31 @@ void renderNoiseForm(Running& r, float* out, const float* fmIn, int32_t count) {
 
 // Eight taps around the position; taps at or past the end of the recording read 0. The sum runs
 // from tap 0 to tap 7 in double precision on every path.
-double recordingTaps(const int16_t* x, const float* k) {
+double recordingTaps(const int16_t* x, const double* k) {
     double acc = 0.0;
     for (int t = 0; t < 8; ++t) acc += double(x[t]) * k[t];
     return acc;
 }
 
-double recordingTapsNearEnd(const Recording& rec, uint32_t i, const float* k) {
+}  // namespace
+
+// The recording kernel widened to double once for the process: the same values, without eight
+// conversions per sample. Built by the first oscillator's constructor, never on the audio path.
+const Oscillator::WideKernel& Oscillator::wideKernel() {
+    static const auto* table = [] {
+        static WideKernel k;
+        const WaveTables& w = waveTables();
+        for (int f = 0; f < 256; ++f) {
+            for (int t = 0; t < 8; ++t) k[f][t] = w.sincKernel[f][t];
+        }
+        return &k;
+    }();
+    return *table;
+}
+
+namespace {
+
+double recordingTapsNearEnd(const Recording& rec, uint32_t i, const double* k) {
     double acc = 0.0;
     for (uint32_t t = 0; t < 8; ++t) {
         const double x = i + t < static_cast<uint32_t>(rec.length) ? rec.samples[i + t] : 0;
@@ -427,7 +446,7 @@ double recordingTapsNearEnd(const Recording& rec, uint32_t i, const float* k) {
 
 template <bool kFm>
 void renderRecording(Running& r, float* out, const float* fmIn, int32_t count, const Recording& rec,
-                     const float (*kernel)[8]) {
+                     const double (*kernel)[8]) {
     if (r.finished != 0) {
         std::fill(out, out + count, 0.0f);
         return;
@@ -441,7 +460,7 @@ void renderRecording(Running& r, float* out, const float* fmIn, int32_t count, c
     for (int32_t k = 0; k < count; ++k) {
         const uint32_t p = phase >> 6;
         i = p >> 8;
-        const float* taps = kernel[p & 255u];
+        const double* taps = kernel[p & 255u];
         double v = 0.0;
         if (i < allTapsInside) {
             v = recordingTaps(rec.samples + i, taps);
@@ -488,9 +507,9 @@ void Oscillator::renderSpan(Running& r, float* out, const float* fmIn, int32_t c
             break;
         default:
             if (fm) {
-                renderRecording<true>(r, out, fmIn, count, *recording, waves->sincKernel);
+                renderRecording<true>(r, out, fmIn, count, *recording, wideKernel());
             } else {
-                renderRecording<false>(r, out, fmIn, count, *recording, waves->sincKernel);
+                renderRecording<false>(r, out, fmIn, count, *recording, wideKernel());
             }
             break;
     }
