@@ -129,6 +129,11 @@ TEST(Oscillator, ACallOf20LeavesTwelveOpenAndACallOf44ClosesTheBlock) {
         osc.process(out.data() + 20, in.fm.data() + 20, in.pitchEnv.data() + 20,
                     in.fmEnv.data() + 20, 44);
         EXPECT_EQ(osc.openBlockSamples(), 0) << shape;
+        // A note start begins a fresh grid.
+        osc.process(out.data(), in.fm.data(), in.pitchEnv.data(), in.fmEnv.data(), 7);
+        EXPECT_EQ(osc.openBlockSamples(), 25) << shape;
+        osc.trigger(1.0f);
+        EXPECT_EQ(osc.openBlockSamples(), 0) << shape;
     }
 }
 
@@ -158,7 +163,8 @@ TEST(Oscillator, ModulationIsReadOnlyAtControlBlockStarts) {
         Oscillator a, b;
         load(a, s);
         load(b, s);
-        // A first call that is not on the grid, then calls of 32 that are not either.
+        // A first call off the grid, then calls of 32 that stay off it (noise stays on it: it
+        // reads the envelopes where a call resumes a block).
         auto run = [&](Oscillator& osc, const Inputs& in) {
             std::vector<float> out(static_cast<size_t>(n));
             int32_t done = 0;
