@@ -3,12 +3,13 @@
 // sound names promise. The table is printed on every run.
 //
 //   DRUBEL_SOUND_WAVS=DIR  also writes each render at velocity 100 as DIR/KIT-SOUND.wav
-//                          (mono sum of the eight outputs, 32-bit float).
+//                          (the sum of the eight outputs, mono, 16 bits at half scale).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -241,25 +242,29 @@ double centsFromC(double hz) {
     return 100.0 * fromC;
 }
 
+// 16-bit mono at half scale, so that the sum of a centred stereo pair does not clip.
 void writeWav(const std::string& path, const std::vector<float>& x) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr) return;
     auto u32 = [f](uint32_t v) { std::fwrite(&v, 4, 1, f); };
     auto u16 = [f](uint16_t v) { std::fwrite(&v, 2, 1, f); };
-    const uint32_t bytes = static_cast<uint32_t>(x.size() * 4);
+    const uint32_t bytes = static_cast<uint32_t>(x.size() * 2);
     std::fwrite("RIFF", 1, 4, f);
     u32(36 + bytes);
     std::fwrite("WAVEfmt ", 1, 8, f);
     u32(16);
-    u16(3);  // IEEE float
+    u16(1);  // PCM
     u16(1);
     u32(static_cast<uint32_t>(kRate));
-    u32(static_cast<uint32_t>(kRate) * 4);
-    u16(4);
-    u16(32);
+    u32(static_cast<uint32_t>(kRate) * 2);
+    u16(2);
+    u16(16);
     std::fwrite("data", 1, 4, f);
     u32(bytes);
-    std::fwrite(x.data(), 4, x.size(), f);
+    for (float v : x) {
+        const double scaled = std::clamp(0.5 * v, -1.0, 1.0) * 32767.0;
+        u16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(scaled))));
+    }
     std::fclose(f);
 }
 
