@@ -103,6 +103,7 @@ constexpr double kEndThresholdDb = -60;  // below the peak
 struct Render {
     std::vector<float> mix;  // sum of the eight outputs
     double peak = 0;         // largest magnitude on any one output
+    double peakTime = 0;     // s
 };
 
 // Loads factory kit k into program k as a host restores a saved program, plays one note and
@@ -134,7 +135,10 @@ Render play(int k, int sound, int velocity, double gateSeconds, double seconds) 
             float sum = 0.0f;
             for (const auto& out : host.outputs) {
                 sum += out[n];
-                r.peak = std::max(r.peak, static_cast<double>(std::fabs(out[n])));
+                if (std::fabs(out[n]) > r.peak) {
+                    r.peak = std::fabs(out[n]);
+                    r.peakTime = (at + n) / kRate;
+                }
             }
             r.mix.push_back(sum);
         }
@@ -299,7 +303,8 @@ Measure measure(int k, int s) {
     const double seconds =
         melodic ? kMelodicGateS + kMelodicEndS + 1.0 : (longer ? kLongEndS : kDrumEndS) + 1.0;
     const Render soft = play(k, s, 100, gate, seconds);
-    const Render loud = play(k, s, 127, gate, seconds);
+    // The loud note peaks where the soft one does; its render stops a second later.
+    const Render loud = play(k, s, 127, gate, std::min(seconds, soft.peakTime + 1.0));
     m.peak100 = db(soft.peak);
     m.peak127 = db(loud.peak);
     m.end = endTime(soft.mix) - (melodic ? kMelodicGateS : 0.0);
