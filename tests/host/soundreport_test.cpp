@@ -37,21 +37,16 @@ bool isDrum(Role r) {
     return r != Role::Melodic && r != Role::Effect;
 }
 
-// A sound's role, and for hats, toms and congas its series and rank: within a series the
-// length (hats) or the pitch (toms, congas) rises with the rank.
+// A sound's name and role, and for hats, toms and congas its series and rank: within a series
+// the length (hats) or the pitch (toms, congas) rises with the rank.
 struct Slot {
+    const char* name;
     Role role;
     char series = 0;
     int rank = 0;
 };
 
 using R = Role;
-const Slot K{R::Kick}, S{R::Snare}, C{R::Clap}, Y{R::Cymbal}, P{R::Perc}, M{R::Melodic},
-    E{R::Effect};
-const Slot H1{R::Hat, 'h', 1}, H2{R::Hat, 'h', 2}, H3{R::Hat, 'h', 3};
-Slot tom(char series, int rank) {
-    return {R::Tom, series, rank};
-}
 
 struct KitRoles {
     const char* name;
@@ -60,30 +55,194 @@ struct KitRoles {
 
 // Sounds 1 to 24 of each factory kit, in kit order.
 const KitRoles kKits[] = {
-    {"808 Kit", {K,  P,           S,  C,           tom('t', 1), tom('t', 2), H1, tom('t', 3),
-                 H2, tom('c', 1), H3, tom('c', 2), tom('c', 3), Y,           P,  P,
-                 P,  K,           S,  C,           E,           M,           M,  M}},
-    {"909 Kit", {K, P, S, C, S, tom('t', 1), H1, tom('t', 2), H2, tom('t', 3), H3, tom('t', 4),
-                 K, Y, S, Y, K, S,           C,  S,           C,  K,           C,  E}},
+    {"808 Kit",
+     {{"Kick", R::Kick},
+      {"Rimshot", R::Perc},
+      {"Snare", R::Snare},
+      {"Hand Claps", R::Clap},
+      {"Low Tom", R::Tom, 't', 1},
+      {"Mid Tom", R::Tom, 't', 2},
+      {"Hihat Closed", R::Hat, 'h', 1},
+      {"Hi Tom", R::Tom, 't', 3},
+      {"Hihat Medium", R::Hat, 'h', 2},
+      {"Low Conga", R::Tom, 'c', 1},
+      {"Hihat Open", R::Hat, 'h', 3},
+      {"Mid Conga", R::Tom, 'c', 2},
+      {"Hi Conga", R::Tom, 'c', 3},
+      {"Cymbal", R::Cymbal},
+      {"Cowbell", R::Perc},
+      {"Maracas", R::Perc},
+      {"Claves", R::Perc},
+      {"Kick Long", R::Kick},
+      {"Snare Gate", R::Snare},
+      {"Hand Claps Rvb", R::Clap},
+      {"Hand Claps Rvs", R::Effect},
+      {"FM Bass", R::Melodic},
+      {"Reso Bass", R::Melodic},
+      {"Sine Bass", R::Melodic}}},
+    {"909 Kit", {{"Bass Drum", R::Kick},           {"Side Stick (RS)", R::Perc},
+                 {"Snare Drum", R::Snare},         {"Hand Claps", R::Clap},
+                 {"Snare Drum 2", R::Snare},       {"Low Tom", R::Tom, 't', 1},
+                 {"Hihat Closed", R::Hat, 'h', 1}, {"Mid Tom", R::Tom, 't', 2},
+                 {"Hihat Medium", R::Hat, 'h', 2}, {"Hi Tom", R::Tom, 't', 3},
+                 {"Hihat Open", R::Hat, 'h', 3},   {"XHi Tom", R::Tom, 't', 4},
+                 {"Bass Drum 2", R::Kick},         {"Crash", R::Cymbal},
+                 {"Snare Drum 3", R::Snare},       {"Crash", R::Cymbal},
+                 {"Bass Drum 3", R::Kick},         {"Snare Drum 4", R::Snare},
+                 {"Hand Claps", R::Clap},          {"Snare Drum 5", R::Snare},
+                 {"Hand Claps HPF", R::Clap},      {"Bass Drum 4", R::Kick},
+                 {"Hand Claps Gate", R::Clap},     {"Hand Claps Rev", R::Effect}}},
     {"SDS-5 Kit",
-     {K,  P,           S,  C,           tom('a', 1), tom('a', 2), H1,          tom('a', 3),
-      H2, tom('b', 1), H3, tom('b', 2), tom('b', 3), Y,           tom('b', 4), Y,
-      K,  S,           S,  tom('u', 1), C,           tom('u', 2), C,           tom('u', 3)}},
+     {{"Kick", R::Kick},
+      {"Side Stick", R::Perc},
+      {"Snare", R::Snare},
+      {"Clap Traps", R::Clap},
+      {"Low Tom 1", R::Tom, 'a', 1},
+      {"Mid Tom 1", R::Tom, 'a', 2},
+      {"Hihat Closed", R::Hat, 'h', 1},
+      {"Hi Tom 1", R::Tom, 'a', 3},
+      {"Hihat Medium", R::Hat, 'h', 2},
+      {"Low Tom 2", R::Tom, 'b', 1},
+      {"Hihat Open", R::Hat, 'h', 3},
+      {"Mid Tom 2", R::Tom, 'b', 2},
+      {"Hi Tom 2", R::Tom, 'b', 3},
+      {"Crash", R::Cymbal},
+      {"XHi Tom 2", R::Tom, 'b', 4},
+      {"Splash", R::Cymbal},
+      {"Ultra Kick", R::Kick},
+      {"Ultra Snare", R::Snare},
+      {"Ultra Snare 2", R::Snare},
+      {"Ultra Low Tom", R::Tom, 'u', 1},
+      {"Clap Traps Rvb", R::Clap},
+      {"Ultra Mid Tom", R::Tom, 'u', 2},
+      {"Clap Traps Gate", R::Clap},
+      {"Ultra Hi Tom", R::Tom, 'u', 3}}},
     {"CR-78 Kit",
-     {K,  P,           S,  P,           P,           tom('t', 1), H1,          tom('t', 2),
-      H2, tom('t', 3), H3, tom('c', 1), tom('c', 2), Y,           tom('c', 3), P,
-      P,  M,           M,  M,           M,           M,           M,           M}},
-    {"9000 Kit", {K,           P,           S,  C,           S, tom('t', 1), H1, tom('t', 2),
-                  H2,          tom('t', 3), H3, tom('t', 4), P, Y,           P,  tom('c', 2),
-                  tom('c', 1), Y,           M,  M,           M, M,           M,  M}},
-    {"Fat Kit", {K, P, S, C, S, tom('t', 1), H1, tom('t', 2), H2, tom('t', 3), H3, tom('t', 4),
-                 E, Y, P, Y, E, E,           M,  M,           M,  M,           M,  M}},
-    {"Hard Kit", {K, P, S, C, S, tom('t', 1), H1, tom('t', 2), H2, tom('t', 3), H3, tom('t', 4),
-                  K, Y, Y, Y, E, E,           M,  E,           M,  M,           M,  M}},
+     {{"Kick", R::Kick},
+      {"Side Stick", R::Perc},
+      {"Snare", R::Snare},
+      {"Claves", R::Perc},
+      {"Tambourine", R::Perc},
+      {"Low Tom", R::Tom, 't', 1},
+      {"Hihat Closed", R::Hat, 'h', 1},
+      {"Mid Tom", R::Tom, 't', 2},
+      {"Hihat Medium", R::Hat, 'h', 2},
+      {"Hi Tom", R::Tom, 't', 3},
+      {"Hihat Open", R::Hat, 'h', 3},
+      {"Low Conga", R::Tom, 'c', 1},
+      {"Mid Conga", R::Tom, 'c', 2},
+      {"Crash Cymbal", R::Cymbal},
+      {"Hi Conga", R::Tom, 'c', 3},
+      {"Cowbell", R::Perc},
+      {"Agogo", R::Perc},
+      {"Fat PWM Bass", R::Melodic},
+      {"No M Bass", R::Melodic},
+      {"Reso Square Bass", R::Melodic},
+      {"Cheapo Bass", R::Melodic},
+      {"Poly 800", R::Melodic},
+      {"M&M's", R::Melodic},
+      {"200$ Clavinet", R::Melodic}}},
+    {"9000 Kit",
+     {{"Kick", R::Kick},
+      {"Side Stick", R::Perc},
+      {"Wood Snare", R::Snare},
+      {"Claps", R::Clap},
+      {"Snappy Snare", R::Snare},
+      {"Low Tom", R::Tom, 't', 1},
+      {"Hihat Closed", R::Hat, 'h', 1},
+      {"Mid Tom", R::Tom, 't', 2},
+      {"Hihat Medium", R::Hat, 'h', 2},
+      {"Hi Tom", R::Tom, 't', 3},
+      {"Hihat Open", R::Hat, 'h', 3},
+      {"UHi Tom", R::Tom, 't', 4},
+      {"Shaker", R::Perc},
+      {"Crash", R::Cymbal},
+      {"Slap Conga", R::Perc},
+      {"Hi Conga", R::Tom, 'c', 2},
+      {"Low Conga", R::Tom, 'c', 1},
+      {"Splash", R::Cymbal},
+      {"FM Chords", R::Melodic},
+      {"Calli Blowquist", R::Melodic},
+      {"Warm Strings", R::Melodic},
+      {"FM Melody", R::Melodic},
+      {"Poly Brass", R::Melodic},
+      {"Analog Bass", R::Melodic}}},
+    {"Fat Kit",
+     {{"Klick Kick", R::Kick},
+      {"Side Stick", R::Perc},
+      {"Comb Snare", R::Snare},
+      {"Claps", R::Clap},
+      {"Gated Snare", R::Snare},
+      {"Low Tom", R::Tom, 't', 1},
+      {"Hihat Closed", R::Hat, 'h', 1},
+      {"Mid Tom", R::Tom, 't', 2},
+      {"Hihat Medium", R::Hat, 'h', 2},
+      {"Hi Tom", R::Tom, 't', 3},
+      {"Hihat Open", R::Hat, 'h', 3},
+      {"UHi Tom", R::Tom, 't', 4},
+      {"Comb Filter", R::Effect},
+      {"Crash", R::Cymbal},
+      {"Comb Claves", R::Perc},
+      {"Splash", R::Cymbal},
+      {"Filter", R::Effect},
+      {"Phaser Swish", R::Effect},
+      {"House Organ", R::Melodic},
+      {"Saw Chords", R::Melodic},
+      {"PWM Chords", R::Melodic},
+      {"Soft E-Piano", R::Melodic},
+      {"Soft Bass", R::Melodic},
+      {"Bass", R::Melodic}}},
+    {"Hard Kit",
+     {{"Metal Kick", R::Kick},
+      {"Side Stick", R::Perc},
+      {"Rim Snare", R::Snare},
+      {"Claps 2", R::Clap},
+      {"Hat Snare", R::Snare},
+      {"Low Tom", R::Tom, 't', 1},
+      {"Hihat Closed", R::Hat, 'h', 1},
+      {"Mid Tom", R::Tom, 't', 2},
+      {"Hihat Medium", R::Hat, 'h', 2},
+      {"Hi Tom", R::Tom, 't', 3},
+      {"Hihat Open", R::Hat, 'h', 3},
+      {"UHi Tom", R::Tom, 't', 4},
+      {"Soft Metal Kick", R::Kick},
+      {"Crash", R::Cymbal},
+      {"FX Crash", R::Cymbal},
+      {"Splash", R::Cymbal},
+      {"Cave Monster", R::Effect},
+      {"Make Bubbles", R::Effect},
+      {"Strings", R::Melodic},
+      {"Feedback", R::Effect},
+      {"Durty Saw", R::Melodic},
+      {"Nasalle", R::Melodic},
+      {"FM", R::Melodic},
+      {"Grum Bass", R::Melodic}}},
     {"Ambient Kit",
-     {K,           P,           S,  C,           E, tom('t', 1), H1,          tom('t', 2),
-      H2,          tom('t', 3), H3, tom('t', 4), P, Y,           tom('c', 2), Y,
-      tom('c', 1), P,           E,  E,           M, M,           M,           M}},
+     {{"Kick", R::Kick},
+      {"Side Stick", R::Perc},
+      {"Snare", R::Snare},
+      {"Claps", R::Clap},
+      {"zzzish", R::Effect},
+      {"Low Tom", R::Tom, 't', 1},
+      {"Hihat Closed", R::Hat, 'h', 1},
+      {"Mid Tom", R::Tom, 't', 2},
+      {"Hihat Medium", R::Hat, 'h', 2},
+      {"Hi Tom", R::Tom, 't', 3},
+      {"Hihat Open", R::Hat, 'h', 3},
+      {"UHi Tom", R::Tom, 't', 4},
+      {"Conga Slap", R::Perc},
+      {"Crash", R::Cymbal},
+      {"Conga Mid", R::Tom, 'c', 2},
+      {"Ride", R::Cymbal},
+      {"Conga Low", R::Tom, 'c', 1},
+      {"Claves Reverb", R::Perc},
+      {"Chromatic Noise", R::Effect},
+      {"Swoosh Crash", R::Effect},
+      {"Jardin", R::Melodic},
+      {"Melody", R::Melodic},
+      {"Traxs", R::Melodic},
+      {"Bass", R::Melodic}}},
+
 };
 
 // The character rules.
@@ -283,9 +442,9 @@ struct Measure {
 
 std::string soundName(int k, int s) {
     std::string name;
-    for (int c = 0; c < 16; ++c) {
-        const int code =
-            static_cast<int>(std::lround(factoryKit(k).values[s * 87 + 70 + c] * 255.0f));
+    for (int c = 0; c < kNameLength; ++c) {
+        const float v = factoryKit(k).values[soundParamIndex(s, kNameFirst + c)];
+        const int code = static_cast<int>(std::lround(v * 255.0f));
         if (code == 0) break;
         name += static_cast<char>(code);
     }
@@ -296,6 +455,9 @@ Measure measure(int k, int s) {
     Measure m;
     m.name = soundName(k, s);
     m.slot = kKits[k].slots[s];
+    EXPECT_EQ(m.name, m.slot.name);
+    // Only sounds 13 to 24 have a channel of their own to be played chromatically on.
+    if (m.slot.role == Role::Melodic) EXPECT_GE(s, 12) << m.name;
     const Role role = m.slot.role;
     const bool melodic = role == Role::Melodic;
     const bool longer = role == Role::Cymbal || role == Role::Effect;
