@@ -457,7 +457,9 @@ Measure measure(int k, int s) {
     m.slot = kKits[k].slots[s];
     EXPECT_EQ(m.name, m.slot.name);
     // Only sounds 13 to 24 have a channel of their own to be played chromatically on.
-    if (m.slot.role == Role::Melodic) EXPECT_GE(s, 12) << m.name;
+    if (m.slot.role == Role::Melodic) {
+        EXPECT_GE(s, 12) << m.name;
+    }
     const Role role = m.slot.role;
     const bool melodic = role == Role::Melodic;
     const bool longer = role == Role::Cymbal || role == Role::Effect;
