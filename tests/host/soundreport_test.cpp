@@ -283,9 +283,10 @@ Render play(int k, int sound, int velocity, double gateSeconds, double seconds) 
     Render r;
     r.mix.reserve(total + kBlock);
     for (int at = 0; at < total; at += kBlock) {
-        if (at == 0)
+        if (at == 0) {
             host.sendMidi({{static_cast<unsigned char>(0x90 | channel), note,
                             static_cast<unsigned char>(velocity), 0}});
+        }
         if (gate >= at && gate < at + kBlock) {
             host.sendMidi({{static_cast<unsigned char>(0x80 | channel), note, 0, gate - at}});
         }
