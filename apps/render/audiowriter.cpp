@@ -57,6 +57,8 @@ bool AudioWriter::open(const std::string& path, int channels, int sampleRate, Sa
         return false;
     }
     sf_command(sound_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    // The peak chunk carries a time stamp; without it equal renders give equal files.
+    sf_command(sound_, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     return true;
 }
 

@@ -122,9 +122,8 @@ std::string lower(std::string text) {
 
 int kitOption(const std::string& text) {
     long long number;
-    if (parseInteger(text, number)) {
-        if (number >= 1 && number <= kNumFactoryKits) return int(number - 1);
-        throw UsageError("factory kit " + text + " does not exist (1 to 8)");
+    if (parseInteger(text, number) && number >= 1 && number <= kNumFactoryKits) {
+        return int(number - 1);
     }
     const std::string wanted = lower(text);
     for (int k = 0; k < kNumFactoryKits; ++k) {
