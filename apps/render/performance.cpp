@@ -70,7 +70,6 @@ Performance songPerformance(const MidiSong& song, double sampleRate) {
     }
     sortBySample(p);
     p.endSample = toSample(p.tempo.secondsAt(song.endTick), sampleRate);
-    if (!p.messages.empty()) p.endSample = std::max(p.endSample, p.messages.back().sample + 1);
     return p;
 }
 
