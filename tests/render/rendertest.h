@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "cli.h"
 #include "midifile.h"
 #include "performance.h"
 #include "pluginhost.h"
@@ -43,37 +44,12 @@ inline Event tempo(uint32_t delta, double bpm) {
 }
 
 // A track chunk with an end-of-track event after the given events.
-inline Bytes track(std::initializer_list<Event> events, bool endOfTrack = true) {
-    Bytes body;
-    for (const Event& e : events) {
-        vlq(body, e.delta);
-        body.insert(body.end(), e.bytes.begin(), e.bytes.end());
-    }
-    if (endOfTrack) body.insert(body.end(), {0x00, 0xFF, 0x2F, 0x00});
-    Bytes chunk = {'M', 'T', 'r', 'k'};
-    for (int s = 24; s >= 0; s -= 8) chunk.push_back(uint8_t(body.size() >> s));
-    chunk.insert(chunk.end(), body.begin(), body.end());
-    return chunk;
-}
+Bytes track(std::initializer_list<Event> events, bool endOfTrack = true);
 
-inline Bytes midiFile(int format, int division, std::initializer_list<Bytes> tracks) {
-    Bytes file = {'M',
-                  'T',
-                  'h',
-                  'd',
-                  0,
-                  0,
-                  0,
-                  6,
-                  0,
-                  uint8_t(format),
-                  0,
-                  uint8_t(tracks.size()),
-                  uint8_t(division >> 8),
-                  uint8_t(division)};
-    for (const Bytes& t : tracks) file.insert(file.end(), t.begin(), t.end());
-    return file;
-}
+Bytes midiFile(int format, int division, std::initializer_list<Bytes> tracks);
+
+// Runs the command with these arguments; the error text goes to `errText`.
+int run(std::initializer_list<std::string> args, std::string* errText = nullptr);
 
 // A render kept in memory, one vector per channel.
 struct Render {
