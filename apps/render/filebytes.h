@@ -24,6 +24,7 @@ public:
 
     bool create(const std::string& path, std::string& error);
     int descriptor() const { return fd_; }
+    const std::string& path() const { return temporary_; }
     // Hands the descriptor to a writer that closes it itself.
     int releaseDescriptor();
     bool commit(std::string& error);
