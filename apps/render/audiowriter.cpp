@@ -41,8 +41,9 @@ bool AudioWriter::open(const std::string& path, int channels, int sampleRate, Sa
     if (extensionOf(path) == "flac") {
         info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_24;
     } else {
-        info.format =
-            SF_FORMAT_WAV | (format == SampleFormat::kFloat32 ? SF_FORMAT_FLOAT : SF_FORMAT_PCM_24);
+        // More than two channels need the extensible header to be read back as they are.
+        info.format = (channels > 2 ? SF_FORMAT_WAVEX : SF_FORMAT_WAV) |
+                      (format == SampleFormat::kFloat32 ? SF_FORMAT_FLOAT : SF_FORMAT_PCM_24);
     }
     if (!sf_format_check(&info)) {
         error = path + ": libsndfile cannot write this format with " + std::to_string(channels) +
