@@ -194,6 +194,7 @@ Options parseOptions(int argc, const char* const* argv) {
         }
     }
     if (o.sound && !o.song.empty()) throw UsageError("--sound plays one sound: give no MIDI file");
+    if (o.kit && !o.preset.empty()) throw UsageError("--kit and --preset both choose the kit");
     if (!o.sound && (o.note || !o.picture.empty())) {
         throw UsageError("--note and --picture belong to an audition: add --sound S");
     }

@@ -78,6 +78,7 @@ TEST(BadInput, OneLineNamesTheFileAndNothingIsWritten) {
         {{"--sound", "3", "--note", "70", "-o", out}, "sound 3", "note 38"},
         {{"--sound", "1", "--picture", dir.file("p.jpg"), "-o", out}, "p.jpg", "PNG"},
         {{"--bogus"}, "--bogus", "unknown option"},
+        {{"-k", "1", "-p", dir.file("other.fxp")}, "--kit and --preset", "both"},
     };
     const std::vector<std::string> before = dir.files();
     for (const Case& c : cases) {

@@ -49,6 +49,20 @@ TEST(Render, LengthCoversTheSongAndATailThatEndsInSilenceOrAtTheCap) {
     EXPECT_GT(rms(capped.channels[0], 2.0, 2.5), 1e-3);  // still ringing at the cap
     const Render ended = renderSong(dry, false, 512, kRate, 10.0);
     EXPECT_EQ(ended.frames(), int64_t(kRate * 1.0));  // silent at the end of the song
+
+    // An echo that arrives after more than a second of silence still belongs to the tail:
+    // delay 1 synced to a whole note (2 s at 120 BPM) without feedback, the song 0.5 s long.
+    const Bytes lateEcho = midiFile(0, 96,
+                                    {track({{0, {0xBF, 13, 1}},
+                                            {0, {0xBF, 14, 64}},
+                                            {0, {0xB0, 50, 64}},
+                                            {0, {0x90, 36, 100}},
+                                            {24, {0x80, 36, 0}},
+                                            {72, {0xFF, 0x01, 1, 'x'}}})});
+    const Render echoed = renderSong(lateEcho, false, 512, kRate, 10.0);
+    EXPECT_LT(rms(echoed.channels[1], 0.5, 1.9), 1e-4);
+    EXPECT_GT(rms(echoed.channels[1], 2.0, 2.1) + rms(echoed.channels[0], 2.0, 2.1), 1e-2);
+    EXPECT_LT(echoed.frames(), int64_t(kRate * 3.0));
 }
 
 TEST(Render, StemsCarryEachSoundOnItsOutputAndTheMixSumsThem) {
