@@ -69,6 +69,9 @@ Performance songPerformance(const MidiSong& song, double sampleRate) {
             {toSample(p.tempo.secondsAt(m.tick), sampleRate), {m.data[0], m.data[1], m.data[2]}});
     }
     sortBySample(p);
+    for (double seconds : p.tempo.changeSeconds()) {
+        p.tempoChanges.push_back(toSample(seconds, sampleRate));
+    }
     p.endSample = toSample(p.tempo.secondsAt(song.endTick), sampleRate);
     return p;
 }

@@ -25,7 +25,8 @@ struct Performance {
     std::vector<TimedMessage> messages;  // by sample
     std::vector<KitChange> kitChanges;   // by sample
     TempoMap tempo;
-    int64_t endSample = 0;  // rendered at least this far; the tail follows
+    std::vector<int64_t> tempoChanges;  // samples where a block must start, by sample
+    int64_t endSample = 0;              // rendered at least this far; the tail follows
 };
 
 Performance songPerformance(const MidiSong& song, double sampleRate);

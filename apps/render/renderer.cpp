@@ -103,6 +103,7 @@ bool renderPerformance(PluginHost& host, const Performance& performance,
     std::vector<PluginHost::Midi> midi;
     size_t nextMessage = 0;
     size_t nextKit = 0;
+    size_t nextTempo = 0;
     int64_t position = 0;
     int64_t silentRun = 0;
     while (position < tailEnd) {
@@ -116,6 +117,14 @@ bool renderPerformance(PluginHost& host, const Performance& performance,
         if (!inTail) end = std::min(end, performance.endSample);
         if (nextKit < performance.kitChanges.size()) {
             end = std::min(end, performance.kitChanges[nextKit].sample);
+        }
+        // A block starts at each tempo change, so that its time info holds for all of it.
+        while (nextTempo < performance.tempoChanges.size() &&
+               performance.tempoChanges[nextTempo] <= position) {
+            ++nextTempo;
+        }
+        if (nextTempo < performance.tempoChanges.size()) {
+            end = std::min(end, performance.tempoChanges[nextTempo]);
         }
         const int frames = int(end - position);
         midi.clear();

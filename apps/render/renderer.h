@@ -1,6 +1,7 @@
 // The offline render loop: feeds the performance to the instrument block by block with the
-// song's time info, mixes or keeps the eight outputs, and after the end of the performance
-// renders on until delays and voices have fallen silent, within a cap.
+// song's time info (a block never spans a kit or tempo change), mixes or keeps the eight outputs,
+// and after the end of the performance renders on until delays and voices have fallen silent,
+// within a cap.
 #pragma once
 
 #include <cstdint>

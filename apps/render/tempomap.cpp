@@ -47,6 +47,12 @@ double TempoMap::ppqAt(double seconds) const {
     return s.ppq + (seconds - s.seconds) * 1e6 / s.microsPerQuarter;
 }
 
+std::vector<double> TempoMap::changeSeconds() const {
+    std::vector<double> seconds;
+    for (size_t i = 1; i < segments.size(); ++i) seconds.push_back(segments[i].seconds);
+    return seconds;
+}
+
 double TempoMap::tempoAt(double seconds) const {
     return 60e6 / segmentAtSeconds(seconds).microsPerQuarter;
 }

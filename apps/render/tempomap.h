@@ -17,6 +17,8 @@ public:
     double secondsAt(int64_t tick) const;
     double ppqAt(double seconds) const;
     double tempoAt(double seconds) const;  // beats per minute
+    // Where the tempo changes, in seconds from the start.
+    std::vector<double> changeSeconds() const;
 
 private:
     struct Segment {
