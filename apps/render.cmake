@@ -23,8 +23,6 @@ if(DRUBEL_TESTS)
         add_executable(drubel_render_tests ${DRUBEL_RENDER_TEST_SOURCES})
         target_link_libraries(drubel_render_tests PRIVATE drubel_render_lib GTest::gtest
             GTest::gtest_main)
-        target_compile_definitions(drubel_render_tests PRIVATE
-            DRUBEL_RENDER_FIXTURES="${CMAKE_SOURCE_DIR}/tests/render/fixtures")
         gtest_discover_tests(drubel_render_tests DISCOVERY_TIMEOUT 60)
     endif()
 endif()

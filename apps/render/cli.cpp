@@ -360,7 +360,7 @@ int renderJob(const Options& o, std::ostream& out, std::ostream& err) {
     RenderResult result;
     if (!renderPerformance(host, performance, settings, sink, result, error)) {
         writer.discard();
-        return fail(error);
+        return fail(error == "interrupted" ? output + ": interrupted, not written" : error);
     }
     if (!writer.finish(error)) return fail(error);
     if (!o.picture.empty() && !writePicture(output, o.picture, error)) return fail(error);

@@ -1,6 +1,7 @@
 #include "renderer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 
@@ -15,6 +16,9 @@ constexpr float kSilence = 1e-5f;
 // Silence must last longer than the longest delay time (2 seconds) before the tail ends, or
 // an echo still on its way would be cut.
 constexpr double kSilenceHoldSeconds = 2.2;
+
+std::atomic<bool> stopRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
 class ProgressBar {
 public:
@@ -80,6 +84,10 @@ private:
 
 }  // namespace
 
+void requestStop() {
+    stopRequested.store(true);
+}
+
 bool MemorySink::write(const float* interleaved, int64_t frames, std::string&) {
     samples.insert(samples.end(), interleaved, interleaved + frames * channels);
     return true;
@@ -107,6 +115,10 @@ bool renderPerformance(PluginHost& host, const Performance& performance,
     int64_t position = 0;
     int64_t silentRun = 0;
     while (position < tailEnd) {
+        if (stopRequested.load()) {
+            error = "interrupted";
+            return false;
+        }
         const bool inTail = position >= performance.endSample;
         while (nextKit < performance.kitChanges.size() &&
                performance.kitChanges[nextKit].sample <= position) {

@@ -43,6 +43,9 @@ struct RenderResult {
 // constant-power pan.
 constexpr float kCentreGain = 0.70710678f;
 
+// Set from a signal handler (Ctrl-C): the render stops with an error and writes no file.
+void requestStop();
+
 bool renderPerformance(PluginHost& host, const Performance& performance,
                        const RenderSettings& settings, FrameSink& sink, RenderResult& result,
                        std::string& error);

@@ -95,5 +95,36 @@ TEST(Presets, FactoryBankRoundTripsThroughFxbAndTheInstrument) {
     }
 }
 
+TEST(Presets, ProgramChangesInTheSongSelectBankProgramsAtOnce) {
+    // The renderer reports offline processing, so a program change takes effect before the
+    // note that follows it instead of waiting for an idle call.
+    TempDir dir;
+    ASSERT_EQ(run({"-q", "--export-factory", dir.path}), kExitOk);
+    std::string error;
+    const Bytes switching =
+        midiFile(0, 96, {track({{0, {0xC0, 8}}, {0, {0x90, 36, 100}}, {96, {0x80, 36, 0}}})});
+    const Bytes plain = midiFile(0, 96, {track({{0, {0x90, 36, 100}}, {96, {0x80, 36, 0}}})});
+    ASSERT_TRUE(writeFileBytes(dir.file("switching.mid"), switching, error));
+    ASSERT_TRUE(writeFileBytes(dir.file("plain.mid"), plain, error));
+    const std::string bank = dir.file("Drubel-Factory.fxb");
+    struct Render {
+        const char* song;
+        const char* program;
+        const char* output;
+    };
+    for (const Render& r : {Render{"switching.mid", "1", "a.wav"},
+                            Render{"plain.mid", "9", "b.wav"}, Render{"plain.mid", "1", "c.wav"}}) {
+        ASSERT_EQ(run({"-q", "-p", bank, "--program", r.program, dir.file(r.song), "-o",
+                       dir.file(r.output)}),
+                  kExitOk);
+    }
+    Bytes a, b, c;
+    ASSERT_TRUE(readFileBytes(dir.file("a.wav"), a, error) &&
+                readFileBytes(dir.file("b.wav"), b, error) &&
+                readFileBytes(dir.file("c.wav"), c, error));
+    EXPECT_TRUE(a == b);  // program 9 (a default kit) played the note
+    EXPECT_FALSE(a == c);
+}
+
 }  // namespace
 }  // namespace drubel::render::test
