@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "diagnostics.h"
 #include "utilities.h"
 
 namespace drubel {
@@ -98,6 +99,7 @@ void PercussionPlugin::resume() {
     for (DrumVoice& voice : voices) voice.init(&sounds[0]);
     needIdle();
     wantEvents(1);
+    runDiagnosticsOnce(this);
 }
 
 void PercussionPlugin::setSampleRate(float rate) {
