@@ -6,7 +6,15 @@
 
 namespace drubel {
 
-std::atomic<uint32_t> Oscillator::randomCursor{0x76543767u};
+namespace {
+constexpr uint32_t kFirstSeedCursor = 0x76543767u;
+}
+
+std::atomic<uint32_t> Oscillator::randomCursor{kFirstSeedCursor};
+
+void Oscillator::restartSeedCursor() {
+    randomCursor.store(kFirstSeedCursor, std::memory_order_relaxed);
+}
 
 namespace {
 

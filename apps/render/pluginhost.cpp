@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "drumsynth.h"
+#include "getrand.h"
+#include "newosc.h"
 
 namespace drubel::render {
 
@@ -34,6 +36,10 @@ bool PluginHost::open(float sampleRate, int blockSize, std::string& error) {
     time_.timeSigNumerator = 4;
     time_.timeSigDenominator = 4;
     blockSize_ = blockSize;
+    // Every render starts from the random state of a fresh process, so a song renders to the
+    // same file whether it is the first render in the process or not.
+    Oscillator::restartSeedCursor();
+    seedRandom(1);
     hostBeingOpened = this;
     effect_ = PercussionPlugin::create(&PluginHost::callback);
     hostBeingOpened = nullptr;
