@@ -87,12 +87,15 @@ Performance demoPerformance(double sampleRate, bool everyFactoryKit) {
             p.kitChanges.push_back({toSample(first * stepSeconds, sampleRate), kit});
         auto at = [&](double step) { return toSample((first + step) * stepSeconds, sampleRate); };
         for (const DemoHit& hit : kGroove) {
-            p.messages.push_back({at(hit.step), {0x99, hit.note, hit.velocity}});
+            // Kits stack several full-level hits on one step; 3/4 keeps the stereo mix of the
+            // loudest kits below full scale.
+            const auto velocity = static_cast<unsigned char>(hit.velocity * 3 / 4);
+            p.messages.push_back({at(hit.step), {0x99, hit.note, velocity}});
             p.messages.push_back({at(hit.step + 0.5), {0x89, hit.note, 0}});
         }
         for (const BassNote& b : kBass) {
             const unsigned char note = static_cast<unsigned char>(60 + b.semitones);
-            p.messages.push_back({at(b.step), {0x9B, note, 100}});
+            p.messages.push_back({at(b.step), {0x9B, note, 80}});
             p.messages.push_back({at(b.step + b.length - 0.25), {0x8B, note, 0}});
         }
     }
