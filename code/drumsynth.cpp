@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "diagnostics.h"
 #include "utilities.h"
 
 namespace drubel {
@@ -117,6 +118,7 @@ void PercussionPlugin::resume() {
     for (DrumVoice& voice : voices) voice.init(&sounds[0]);
     needIdle();
     wantEvents(1);
+    runDiagnosticsOnce(this);
 }
 
 void PercussionPlugin::setSampleRate(float rate) {

@@ -291,6 +291,7 @@ void PercussionPlugin::pasteKit() {
         kits[curProgram.load()] = kitClipboard;
     }
     setProgram(curProgram.load());
+    if (kitClipboardFull) updateDisplay();  // the pasted kit brings its own name
 }
 
 void PercussionPlugin::copySound() {

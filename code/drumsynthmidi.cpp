@@ -43,9 +43,12 @@ struct ControllerMap {
     static float scaleOf(const ParamDescriptor& r) { return r.steps > 0.0f ? r.steps : 126.0f; }
 };
 
+// Built when the library loads, so that the audio thread never runs (or waits on) its
+// construction.
+const ControllerMap kControllerMap;
+
 const ControllerMap& controllerMap() {
-    static const ControllerMap map;
-    return map;
+    return kControllerMap;
 }
 
 struct NoteTarget {

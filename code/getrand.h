@@ -12,7 +12,7 @@ constexpr int32_t kRandMax = 32767;
 // Next value, 0 to 32767. Lock-free; callable from any thread.
 int32_t getrand();
 
-// Restarts the sequence (tests).
+// Restarts the sequence (tests, and offline renders that must repeat exactly).
 void seedRandom(uint32_t seed);
 
 }  // namespace drubel

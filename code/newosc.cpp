@@ -6,7 +6,15 @@
 
 namespace drubel {
 
-std::atomic<uint32_t> Oscillator::randomCursor{0x76543767u};
+namespace {
+constexpr uint32_t kFirstSeedCursor = 0x76543767u;
+}
+
+std::atomic<uint32_t> Oscillator::randomCursor{kFirstSeedCursor};
+
+void Oscillator::restartSeedCursor() {
+    randomCursor.store(kFirstSeedCursor, std::memory_order_relaxed);
+}
 
 namespace {
 
@@ -139,6 +147,7 @@ Oscillator::Oscillator()
     held = heldValue(seed);
     selectShapeData();
     table = tableSet[0];
+    wideKernel();
 }
 
 void Oscillator::setRateTables(const SampleRateTables* tables) {
@@ -359,7 +368,13 @@ void renderSampleHold(Running& r, float* out, const float* fmIn, int32_t count) 
     r.held = held;
 }
 
-template <bool kGated>
+// The noise filter has either no feedback (pitch 0.5 and above: g2 = 0) or no previous-white
+// term (below 0.5: g1 = 0). A zero term is left out of the sum: with finite states and a new
+// value that is never 0 (the state stays odd), adding the signed zero it would give changes no
+// bit of the result. Without feedback the loop carries no dependency from sample to sample.
+enum NoiseForm { kNoiseGeneral, kNoiseLowPass, kNoiseNoFeedback };
+
+template <bool kGated, NoiseForm kForm>
 void renderNoise(Running& r, float* out, const float* fmIn, int32_t count) {
     const double g0 = r.g0, g1 = r.g1, g2 = r.g2;
     const double gateBelow = r.gateBelow;
@@ -373,10 +388,17 @@ void renderNoise(Running& r, float* out, const float* fmIn, int32_t count) {
             raw = static_cast<int32_t>(seed);
         }
         const double w = raw * kNoiseScale;
-        const float o = static_cast<float>(g2 * previous + g1 * white + g0 * w);
-        out[k] = o;
+        double o;
+        if (kForm == kNoiseNoFeedback) {
+            o = g1 * white + g0 * w;
+        } else if (kForm == kNoiseLowPass) {
+            o = g2 * previous + g0 * w;
+        } else {
+            o = g2 * previous + g1 * white + g0 * w;
+        }
+        out[k] = static_cast<float>(o);
         white = static_cast<float>(w);
-        previous = o;
+        previous = static_cast<float>(o);
     }
     r.seed = seed;
     r.noiseRaw = raw;
@@ -384,15 +406,44 @@ void renderNoise(Running& r, float* out, const float* fmIn, int32_t count) {
     r.noiseOut = previous;
 }
 
+template <bool kGated>
+void renderNoiseForm(Running& r, float* out, const float* fmIn, int32_t count) {
+    if (r.g2 == 0.0) {
+        renderNoise<kGated, kNoiseNoFeedback>(r, out, fmIn, count);
+    } else if (r.g1 == 0.0) {
+        renderNoise<kGated, kNoiseLowPass>(r, out, fmIn, count);
+    } else {
+        renderNoise<kGated, kNoiseGeneral>(r, out, fmIn, count);
+    }
+}
+
 // Eight taps around the position; taps at or past the end of the recording read 0. The sum runs
 // from tap 0 to tap 7 in double precision on every path.
-double recordingTaps(const int16_t* x, const float* k) {
+double recordingTaps(const int16_t* x, const double* k) {
     double acc = 0.0;
     for (int t = 0; t < 8; ++t) acc += double(x[t]) * k[t];
     return acc;
 }
 
-double recordingTapsNearEnd(const Recording& rec, uint32_t i, const float* k) {
+}  // namespace
+
+// The recording kernel widened to double once for the process: the same values, without eight
+// conversions per sample. Built by the first oscillator's constructor, never on the audio path.
+const Oscillator::WideKernel& Oscillator::wideKernel() {
+    static const auto* table = [] {
+        static WideKernel k;
+        const WaveTables& w = waveTables();
+        for (int f = 0; f < 256; ++f) {
+            for (int t = 0; t < 8; ++t) k[f][t] = w.sincKernel[f][t];
+        }
+        return &k;
+    }();
+    return *table;
+}
+
+namespace {
+
+double recordingTapsNearEnd(const Recording& rec, uint32_t i, const double* k) {
     double acc = 0.0;
     for (uint32_t t = 0; t < 8; ++t) {
         const double x = i + t < static_cast<uint32_t>(rec.length) ? rec.samples[i + t] : 0;
@@ -403,7 +454,7 @@ double recordingTapsNearEnd(const Recording& rec, uint32_t i, const float* k) {
 
 template <bool kFm>
 void renderRecording(Running& r, float* out, const float* fmIn, int32_t count, const Recording& rec,
-                     const float (*kernel)[8]) {
+                     const double (*kernel)[8]) {
     if (r.finished != 0) {
         std::fill(out, out + count, 0.0f);
         return;
@@ -417,7 +468,7 @@ void renderRecording(Running& r, float* out, const float* fmIn, int32_t count, c
     for (int32_t k = 0; k < count; ++k) {
         const uint32_t p = phase >> 6;
         i = p >> 8;
-        const float* taps = kernel[p & 255u];
+        const double* taps = kernel[p & 255u];
         double v = 0.0;
         if (i < allTapsInside) {
             v = recordingTaps(rec.samples + i, taps);
@@ -457,16 +508,16 @@ void Oscillator::renderSpan(Running& r, float* out, const float* fmIn, int32_t c
             break;
         case kNoise:
             if (r.gated) {
-                renderNoise<true>(r, out, fmIn, count);
+                renderNoiseForm<true>(r, out, fmIn, count);
             } else {
-                renderNoise<false>(r, out, fmIn, count);
+                renderNoiseForm<false>(r, out, fmIn, count);
             }
             break;
         default:
             if (fm) {
-                renderRecording<true>(r, out, fmIn, count, *recording, waves->sincKernel);
+                renderRecording<true>(r, out, fmIn, count, *recording, wideKernel());
             } else {
-                renderRecording<false>(r, out, fmIn, count, *recording, waves->sincKernel);
+                renderRecording<false>(r, out, fmIn, count, *recording, wideKernel());
             }
             break;
     }

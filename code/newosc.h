@@ -66,6 +66,10 @@ public:
     // Restarts the random sequence from a given state, so that renders can be repeated.
     void setSeed(uint32_t value);
 
+    // Puts the class-wide seed cursor back to its start, so that the oscillators built after it
+    // draw the same seeds as in a fresh process (for offline renders that must repeat exactly).
+    static void restartSeedCursor();
+
     int32_t currentShape() const { return shape; }
     uint32_t phasePosition() const { return phase; }
     bool isFinished() const { return finished != 0; }
@@ -83,6 +87,9 @@ public:
 
     // Rendering state of one call, kept in locals; defined with the rendering code.
     struct Running;
+
+    using WideKernel = double[256][8];
+    static const WideKernel& wideKernel();
 
 private:
     void updateDepths();

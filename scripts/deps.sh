@@ -2,7 +2,7 @@
 # Installs the Debian packages that building, testing and rendering need.
 set -euo pipefail
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          clang-format libsndfile1-dev sox clang libclang-rt-14-dev)
+          clang-format libsndfile1-dev zlib1g-dev sox clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -219,6 +219,44 @@ TEST(DelayEffect, ModulationMovesTheTapsInOppositeDirections) {
     }
 }
 
+// The sweep runs at 0.01 * 1000^speed Hz: the tap length read back from a ramp repeats with
+// that period.
+TEST(DelayEffect, SweepRateFollowsModSpeed) {
+    constexpr double kSlope = 2e-5;
+    struct Case {
+        float rate, speed;
+        double period;  // samples
+    };
+    const Case cases[] = {{44100, 1.0f, 4410}, {44100, 2.0f / 3, 44100}, {96000, 1.0f, 9600}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rate << " " << c.speed);
+        DelayEffect delay;
+        delay.setSampleRate(c.rate);
+        delay.setTime(0.2f);  // a small fraction of the line keeps the ramp precise
+        delay.setModSpeed(c.speed);
+        delay.setModDepth(1.0f);
+        const size_t length = static_cast<size_t>(2.5 * c.period) + 20000;
+        std::vector<float> ramp(length);
+        for (size_t i = 0; i < length; ++i) ramp[i] = static_cast<float>(i * kSlope);
+        const Stereo out = render(delay, ramp, 512);
+        const double full = 0.04 * std::ceil(2.0 * c.rate);
+        // Upward crossings of the half-length: the sweep passes it once per cycle.
+        std::vector<double> crossings;
+        double previous = 0;
+        for (size_t n = static_cast<size_t>(full) + 8; n < length; ++n) {
+            const double fraction = (n - 1 - out.right[n] / kSlope) / full - 0.5;
+            if (previous < 0 && fraction >= 0) {
+                crossings.push_back(n - fraction / (fraction - previous));
+            }
+            previous = fraction;
+        }
+        ASSERT_GE(crossings.size(), 2u);
+        for (size_t i = 1; i < crossings.size(); ++i) {
+            EXPECT_NEAR(crossings[i] - crossings[i - 1], c.period, 0.002 * c.period) << i;
+        }
+    }
+}
+
 // With depth 0 the sweep phase stands: a delay that idled at depth 0 then sounds exactly like a
 // fresh one, while one that idled at depth 0.5 does not.
 TEST(DelayEffect, ZeroDepthHoldsTheSweepPhase) {
