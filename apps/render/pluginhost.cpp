@@ -88,13 +88,14 @@ void PluginHost::sendMidi(const std::vector<Midi>& events) {
     eventList_.assign(sizeof(vst2::VstEvents) + events.size() * sizeof(vst2::VstEvent*), 0);
     auto* list = reinterpret_cast<vst2::VstEvents*>(eventList_.data());
     list->numEvents = static_cast<vst2::VstInt32>(events.size());
+    vst2::VstEvent** slots = list->events;  // the list runs past its two declared entries
     for (size_t i = 0; i < events.size(); ++i) {
         vst2::VstMidiEvent& e = midiEvents_[i];
         e.type = vst2::kVstMidiType;
         e.byteSize = sizeof(e);
         e.deltaFrames = events[i].delta;
         for (int b = 0; b < 3; ++b) e.midiData[b] = static_cast<char>(events[i].data[b]);
-        list->events[i] = reinterpret_cast<vst2::VstEvent*>(&e);
+        slots[i] = reinterpret_cast<vst2::VstEvent*>(&e);
     }
     dispatch(vst2::effProcessEvents, 0, 0, list);
 }
