@@ -34,6 +34,11 @@ constexpr int32_t kUniqueId = 0x33454472;  // "3EDr"
 // Work buffers never exceed this; longer host blocks are rendered in pieces.
 constexpr int32_t kMaxWorkBlock = 16384;
 
+// The audio thread reads these on every block; a lock behind an atomic would be a lock there.
+static_assert(std::atomic<std::thread::id>::is_always_lock_free);
+static_assert(std::atomic<float>::is_always_lock_free);
+static_assert(std::atomic<uint32_t>::is_always_lock_free);
+
 class PercussionPlugin : public vst2::PluginBase {
 public:
     explicit PercussionPlugin(vst2::HostCallback host);
