@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <thread>
 
@@ -49,6 +51,52 @@ TEST(Threads, NotesFromAnotherThreadPlayLikeTheAudioThreadsOwn) {
             }
         }
         EXPECT_GT(peak, 0.01f) << c.name;
+    }
+}
+
+// Hosts with a pool of audio threads run each cycle (events, then the block) on whichever thread
+// is free; the sound is the same as from a host with one audio thread. Two threads, both alive,
+// take turns, so that every cycle starts on a thread other than the previous block's.
+TEST(Threads, AHostThatMovesItsAudioThreadSoundsTheSame) {
+    TestHost moving, fixed;
+    for (TestHost* h : {&moving, &fixed}) {
+        ASSERT_NE(h->load(), nullptr);
+        h->start(44100.0f, 128);
+    }
+    auto events = [](int block) {
+        return std::vector<TestHost::Midi>{
+            {0x90, static_cast<unsigned char>(36 + block % 24), 100, block % 128},
+            {0x80, static_cast<unsigned char>(36 + (block + 12) % 24), 0, 64},
+            // Oscillator 1's pitch and FM controllers (the filter LFO and the noise draw from
+            // the process-wide random numbers, which the two instances would share).
+            {0xB0, static_cast<unsigned char>(13 + block % 7), 70, 0}};
+    };
+    for (int pair = 0; pair < 30; ++pair) {
+        std::array<std::vector<float>, TestHost::kOutputs> first;
+        std::atomic<int> turn{0};
+        std::thread a([&] {
+            moving.sendMidi(events(2 * pair));
+            moving.render(128);
+            first = moving.outputs;
+            turn.store(1);
+            while (turn.load() != 2) std::this_thread::yield();
+        });
+        std::thread b([&] {
+            while (turn.load() != 1) std::this_thread::yield();
+            moving.sendMidi(events(2 * pair + 1));
+            moving.render(128);
+            turn.store(2);
+        });
+        a.join();
+        b.join();
+        for (int half = 0; half < 2; ++half) {
+            fixed.sendMidi(events(2 * pair + half));
+            fixed.render(128);
+            const auto& heard = half == 0 ? first : moving.outputs;
+            for (int o = 0; o < TestHost::kOutputs; ++o) {
+                ASSERT_EQ(heard[o], fixed.outputs[o]) << "block " << 2 * pair + half;
+            }
+        }
     }
 }
 
