@@ -130,17 +130,27 @@ void tempoSensitiveSound(TestHost& host) {
     host.setParameter(kDelay1 + kDelayFeedback, 0.8f);
 }
 
+// What the hostile scripts render, gathered over each script.
+Level scriptLevel;
+
+void play(TestHost& host, VstInt32 frames) {
+    host.render(frames);
+    const Level l = measure(host);
+    scriptLevel.finite = scriptLevel.finite && l.finite;
+    scriptLevel.peak = std::max(scriptLevel.peak, l.peak);
+}
+
 struct HostileCase {
     const char* name;
     std::function<void(TestHost&)> script;  // runs on a loaded, not yet started instance
 };
 
 const HostileCase kHostileCases[] = {
-    {"ProcessBeforeAnyResume", [](TestHost& h) { h.render(512); }},
+    {"ProcessBeforeAnyResume", [](TestHost& h) { play(h, 512); }},
     {"NotesBeforeAnyResume",
      [](TestHost& h) {
          allNotes(h);
-         h.render(256);
+         play(h, 256);
          h.start();
      }},
     {"ResumeTwiceAndSuspendAround",
@@ -149,9 +159,9 @@ const HostileCase kHostileCases[] = {
          h.dispatch(vst2::effMainsChanged, 0, 1);
          h.dispatch(vst2::effMainsChanged, 0, 1);
          allNotes(h);
-         h.render(256);
+         play(h, 256);
          h.dispatch(vst2::effMainsChanged, 0, 0);
-         h.render(256);
+         play(h, 256);
          h.dispatch(vst2::effMainsChanged, 0, 0);
      }},
     {"OpenAgainAfterStart",
@@ -159,7 +169,7 @@ const HostileCase kHostileCases[] = {
          h.start();
          h.dispatch(vst2::effOpen);
          allNotes(h);
-         h.render(300);
+         play(h, 300);
      }},
     {"RateChangesWhileNotesSound",
      [](TestHost& h) {
@@ -167,10 +177,10 @@ const HostileCase kHostileCases[] = {
          for (float rate :
               {96000.0f, 8000.0f, 384000.0f, 0.0f, -44100.0f, kNaN, kInf, 1e30f, 1.0f}) {
              allNotes(h, 3);
-             h.render(200);
+             play(h, 200);
              h.timeInfo.sampleRate = rate;
              h.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, rate);
-             h.render(200);
+             play(h, 200);
          }
          // No absurd rate may exhaust the memory and so refuse the next instance.
          TestHost next;
@@ -183,17 +193,17 @@ const HostileCase kHostileCases[] = {
              h.dispatch(vst2::effSetBlockSize, 0, size);
              h.dispatch(vst2::effMainsChanged, 0, 1);
              allNotes(h, 1);
-             h.render(5000);
+             play(h, 5000);
          }
      }},
     {"BlocksLongerThanAnnounced",
      [](TestHost& h) {
          h.start(44100.0f, 16);
          allNotes(h, 20000);
-         h.render(20001);
+         play(h, 20001);
          h.dispatch(vst2::effSetBlockSize, 0, 7);
          allNotes(h, 6);
-         h.render(40000);
+         play(h, 40000);
      }},
     {"ProgramNumbersOutsideTheBank",
      [](TestHost& h) {
@@ -202,14 +212,14 @@ const HostileCase kHostileCases[] = {
                              VstIntPtr{INT32_MIN}, -(VstIntPtr{1} << 40)}) {
              h.dispatch(vst2::effSetProgram, 0, p);
              allNotes(h);
-             h.render(128);
+             play(h, 128);
          }
          // MIDI program changes to every number, then the idle that applies them.
          for (int p = 0; p < 128; p += 5) {
              h.sendMidi({{0xC0, static_cast<unsigned char>(p), 0, 0}});
              h.dispatch(vst2::effIdle);
          }
-         h.render(128);
+         play(h, 128);
      }},
     {"ParameterIndexesOutsideTheTable",
      [](TestHost& h) {
@@ -227,7 +237,7 @@ const HostileCase kHostileCases[] = {
          for (float v : {kNaN, kInf, -kInf, -1.0f, 2.0f, 1e30f, -0.0f}) {
              for (VstInt32 i = 0; i < kParameters; ++i) h.setParameter(i, v);
              allNotes(h);
-             h.render(2048);
+             play(h, 2048);
              for (VstInt32 i = 0; i < kParameters; i += 13) {
                  const float x = h.getParameter(i);
                  EXPECT_TRUE(x >= 0.0f && x <= 1.0f) << i << " after " << v;
@@ -248,7 +258,7 @@ const HostileCase kHostileCases[] = {
                                  static_cast<unsigned char>(random()), deltas[random() % 8]});
              }
              h.sendMidi(junk);
-             h.render(64);
+             play(h, 64);
          }
      }},
     {"FourThousandEventsInOneBlock",
@@ -262,8 +272,8 @@ const HostileCase kHostileCases[] = {
              if (e % 7 == 0) flood.push_back({0xB0, static_cast<unsigned char>(e % 128), 99, 0});
          }
          h.sendMidi(flood);
-         h.render(512);
-         h.render(512);
+         play(h, 512);
+         play(h, 512);
      }},
     {"SysExAndOtherEventTypes",
      [](TestHost& h) {
@@ -286,7 +296,7 @@ const HostileCase kHostileCases[] = {
          list.events[0] = reinterpret_cast<vst2::VstEvent*>(&sysex);
          list.events[1] = &odd;
          EXPECT_EQ(h.dispatch(vst2::effProcessEvents, 0, 0, &list), 1);
-         h.render(256);
+         play(h, 256);
          EXPECT_LT(measure(h).peak, 1e-6f);
      }},
     {"TempoZeroNegativeNaNInfiniteAndHuge",
@@ -296,7 +306,7 @@ const HostileCase kHostileCases[] = {
          for (double tempo : {0.0, -120.0, kNaNd, kInfd, -kInfd, 1e300, 1e-300, 5e-324}) {
              timeInfo(h, tempo, 0.0);
              allNotes(h);
-             h.render(512);
+             play(h, 512);
          }
      }},
     {"SongPositionNaNNegativeAndHuge",
@@ -306,21 +316,21 @@ const HostileCase kHostileCases[] = {
          for (double ppq : {kNaNd, -1e9, 1e300, -kInfd, kInfd, 1e18, -0.5}) {
              timeInfo(h, 120.0, ppq);
              allNotes(h);
-             h.render(512);
+             play(h, 512);
              h.timeInfo.ppqPos = ppq;
-             h.render(512);
+             play(h, 512);
          }
          h.giveTimeInfo = false;
-         h.render(512);
+         play(h, 512);
      }},
-    {"KitCommandsThroughMidiOfflineWhileNotesSound",
+    {"OfflineProgramChangesWhileNotesSound",
      [](TestHost& h) {
          h.start();
          h.processLevel = vst2::kVstProcessLevelOffline;
          for (int p = 0; p < 16; ++p) {
              allNotes(h);
              h.sendMidi({{0xC0, static_cast<unsigned char>(p), 0, 0}});
-             h.render(64);
+             play(h, 64);
          }
      }},
     {"NumberOfVoicesAtItsEnds",
@@ -329,7 +339,7 @@ const HostileCase kHostileCases[] = {
          for (float v : {0.0f, 1.0f, 0.02f, 0.5f}) {
              h.setParameter(kNumberOfVoices, v);
              allNotes(h);
-             h.render(300);
+             play(h, 300);
          }
      }},
 };
@@ -339,7 +349,10 @@ class Hostile : public ::testing::TestWithParam<HostileCase> {};
 TEST_P(Hostile, OutputsStayFiniteAndBounded) {
     TestHost host;
     ASSERT_NE(host.load(), nullptr);
+    scriptLevel = Level();
     GetParam().script(host);
+    EXPECT_TRUE(scriptLevel.finite);
+    EXPECT_LT(scriptLevel.peak, kPeakBound);
     // Whatever came before, the instance plays on: make sure it is started and play.
     host.start(48000.0f, 256);
     host.timeInfo.tempo = 120.0;
