@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "drumsynth.h"
+#include "midilist.h"
 #include "presets.h"
 
 namespace {
@@ -118,26 +119,20 @@ void render(AEffect* e, PercussionPlugin& plugin, VstInt32 frames, bool replacin
 }
 
 void sendEvents(AEffect* e, Script& s) {
-    static vst2::VstMidiEvent events[64];
-    alignas(vst2::VstEvents) static char block[sizeof(vst2::VstEvents) + 64 * sizeof(void*)];
-    auto* list = reinterpret_cast<vst2::VstEvents*>(block);
-    const int n = s.byte() % 65;
-    list->numEvents = n;
-    for (int i = 0; i < n; ++i) {
-        vst2::VstMidiEvent& m = events[i];
-        m = {};
+    static drubel::test::MidiList<64> events;
+    events.clear();
+    for (int n = s.byte() % 65; n > 0; --n) {
         const uint8_t kind = s.byte();
+        const uint8_t deltaKind = s.byte();
+        const VstInt32 delta = deltaKind < 220 ? s.u16() % 2048 : static_cast<VstInt32>(s.u32());
+        const uint8_t status = s.byte(), data1 = s.byte(), data2 = s.byte();
         // Mostly MIDI; now and then a SysEx record (whose pointer field must never be read as
         // MIDI) or another type.
-        m.type = kind < 220 ? vst2::kVstMidiType : kind < 240 ? vst2::kVstSysExType : kind;
-        m.byteSize = sizeof(m);
-        const uint8_t deltaKind = s.byte();
-        m.deltaFrames = deltaKind < 220 ? s.u16() % 2048 : static_cast<VstInt32>(s.u32());
-        for (int b = 0; b < 3; ++b) m.midiData[b] = static_cast<char>(s.byte());
-        vst2::VstEvent** slots = list->events;  // past its two declared entries
-        slots[i] = reinterpret_cast<vst2::VstEvent*>(&m);
+        events.add(status, data1, data2, delta).type = kind < 220   ? vst2::kVstMidiType
+                                                       : kind < 240 ? vst2::kVstSysExType
+                                                                    : kind;
     }
-    e->dispatcher(e, vst2::effProcessEvents, 0, 0, list, 0.0f);
+    e->dispatcher(e, vst2::effProcessEvents, 0, 0, events.list(), 0.0f);
 }
 
 // Any dispatcher opcode but the editor's (no window here), the events (sendEvents) and close.

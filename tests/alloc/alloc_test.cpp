@@ -11,6 +11,7 @@
 #include <new>
 #include <thread>
 
+#include "midilist.h"
 #include "testhost.h"
 
 extern "C" {
@@ -105,35 +106,8 @@ namespace {
 
 constexpr int kBlock = 256;
 
-// A prepared list of MIDI events, so that building it allocates nothing inside the window.
-class EventList {
-public:
-    void add(unsigned char status, unsigned char data1, unsigned char data2, VstInt32 delta) {
-        vst2::VstMidiEvent& e = events[n];
-        e = {};
-        e.type = vst2::kVstMidiType;
-        e.byteSize = sizeof(e);
-        e.deltaFrames = delta;
-        e.midiData[0] = static_cast<char>(status);
-        e.midiData[1] = static_cast<char>(data1);
-        e.midiData[2] = static_cast<char>(data2);
-        ++n;
-    }
-    vst2::VstEvents* list() {
-        auto* l = reinterpret_cast<vst2::VstEvents*>(block);
-        l->numEvents = n;
-        vst2::VstEvent** slots = l->events;  // past its two declared entries
-        for (int i = 0; i < n; ++i) slots[i] = reinterpret_cast<vst2::VstEvent*>(&events[i]);
-        return l;
-    }
-    void clear() { n = 0; }
-
-private:
-    static constexpr int kMax = 512;
-    vst2::VstMidiEvent events[kMax];
-    alignas(vst2::VstEvents) char block[sizeof(vst2::VstEvents) + kMax * sizeof(void*)];
-    int n = 0;
-};
+// Prepared before counting, so that building it allocates nothing inside the window.
+using EventList = MidiList<512>;
 
 // Output buffers of the host, allocated before counting starts.
 struct Outputs {

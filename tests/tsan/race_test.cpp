@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "drumsynth.h"
+#include "midilist.h"
 #include "presets.h"
 
 namespace {
@@ -42,29 +43,7 @@ VstIntPtr hostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, fl
     }
 }
 
-// A list of up to 32 MIDI events owned by one thread.
-struct Events {
-    vst2::VstMidiEvent events[32];
-    alignas(vst2::VstEvents) char block[sizeof(vst2::VstEvents) + 32 * sizeof(void*)];
-    int n = 0;
-    void add(unsigned char status, unsigned char data1, unsigned char data2, VstInt32 delta) {
-        vst2::VstMidiEvent& e = events[n++];
-        e = {};
-        e.type = vst2::kVstMidiType;
-        e.byteSize = sizeof(e);
-        e.deltaFrames = delta;
-        e.midiData[0] = static_cast<char>(status);
-        e.midiData[1] = static_cast<char>(data1);
-        e.midiData[2] = static_cast<char>(data2);
-    }
-    vst2::VstEvents* list() {
-        auto* l = reinterpret_cast<vst2::VstEvents*>(block);
-        l->numEvents = n;
-        vst2::VstEvent** slots = l->events;  // past its two declared entries
-        for (int i = 0; i < n; ++i) slots[i] = reinterpret_cast<vst2::VstEvent*>(&events[i]);
-        return l;
-    }
-};
+using Events = drubel::test::MidiList<32>;
 
 struct AudioResult {
     long blocks = 0;
