@@ -203,7 +203,8 @@ VstIntPtr PluginBase::dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value,
             if (text == nullptr) return 0;
             const VstInt32 category = static_cast<VstInt32>(value);
             const bool done = getProgramNameIndexed(category, index, s.text);
-            copyOut(text, s, kProgramNameLimit);
+            // A name of a program outside the bank leaves the host's text as it was.
+            if (index >= 0 && index < numPrograms) copyOut(text, s, kProgramNameLimit);
             return done ? 1 : 0;
         }
         case effCopyProgram:

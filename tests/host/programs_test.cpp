@@ -76,6 +76,11 @@ TEST_F(Programs, NewBankNamesAndKeys) {
         EXPECT_EQ(host.dispatch(vst2::effGetProgramNameIndexed, p, 0, name), 1);
         EXPECT_STREQ(name, "Basic") << p;
     }
+    for (int p : {-1, 16, 1 << 30}) {
+        char name[64] = "stale";
+        EXPECT_EQ(host.dispatch(vst2::effGetProgramNameIndexed, p, 0, name), 1);
+        EXPECT_STREQ(name, "stale") << p;  // a program outside the bank writes nothing
+    }
     struct Case {
         VstInt32 program, key;
         const char* name;
