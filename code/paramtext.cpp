@@ -1,6 +1,7 @@
 #include "paramtext.h"
 
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 
 #include "names.h"
@@ -10,9 +11,12 @@ namespace drubel {
 
 namespace {
 
-template <typename... Args>
-void put(char* text, const char* format, Args... args) {
-    std::snprintf(text, kParamTextSize, format, args...);
+// Checked by the compiler against its arguments like printf.
+__attribute__((format(printf, 2, 3))) void put(char* text, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, kParamTextSize, format, args);
+    va_end(args);
 }
 
 void putName(char* text, const char* const* names, int count, float v) {
