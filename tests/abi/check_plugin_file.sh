@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Hosts load drubel.so with their own C++ runtime and on older systems: it must export only its
+# two entry points, need no C++ runtime of its own, and need no glibc newer than 2.35 (Ubuntu
+# 22.04).
+set -euo pipefail
+plugin=$1
+fail=0
+exports=$(nm -D --defined-only "$plugin" | awk '$2 != "A" {print $3}' | sort | tr '\n' ' ')
+if [ "$exports" != "VSTPluginMain main " ]; then
+    echo "FAIL: exports: $exports"
+    fail=1
+fi
+if readelf -d "$plugin" | grep NEEDED | grep -Eq 'libstdc\+\+|libgcc_s'; then
+    echo "FAIL: needs a shared C++ runtime:"
+    readelf -d "$plugin" | grep NEEDED
+    fail=1
+fi
+newest=$(objdump -T "$plugin" | grep -o 'GLIBC_[0-9.]*' | sed 's/GLIBC_//' | sort -V | tail -1)
+if [ "$(printf '%s\n2.35\n' "$newest" | sort -V | tail -1)" != 2.35 ]; then
+    echo "FAIL: needs glibc $newest:"
+    objdump -T "$plugin" | grep "GLIBC_$newest"
+    fail=1
+fi
+[ $fail -eq 0 ] && echo "exports: $exports; newest glibc needed: $newest"
+exit $fail
