@@ -109,16 +109,18 @@ void fillSampleRateTables(SampleRateTables& t, float rate) {
     if (!(rate > 1.0f)) rate = 44100.0f;
     t.sampleRate = rate;
 
+    // Below 880 Hz even 440 Hz lies above Nyquist, so no entry below it is usable: Nyquist itself
+    // stands in. (An entry above 0.5 would overflow the oscillators' 27-bit phase step.)
     long double f = 440.0L;
     for (int s = 189; s <= 256; ++s) {
         float entry = static_cast<float>(f / rate);
-        if (entry > 0.5f && s > 189) entry = t.pitchIncrement[s - 1];
+        if (entry > 0.5f) entry = s > 189 ? t.pitchIncrement[s - 1] : 0.5f;
         t.pitchIncrement[s] = entry;
         f *= 1.0594631433486938L;
     }
     f = 440.0L;
     for (int s = 189; s >= 0; --s) {
-        float entry = static_cast<float>(f / rate);
+        float entry = std::min(static_cast<float>(f / rate), 0.5f);
         if (!(entry > 0.0f) && s < 189) entry = t.pitchIncrement[s + 1];
         t.pitchIncrement[s] = entry;
         f *= 0.9438742690371031L;

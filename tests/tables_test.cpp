@@ -103,6 +103,16 @@ TEST(SampleRateTables, PitchIncrementStopsBelowNyquistAt32000) {
     EXPECT_LE(t.pitchIncrement[first - 1], 0.5f);
 }
 
+TEST(SampleRateTables, PitchIncrementNeverPassesNyquistAtAbsurdRates) {
+    for (float rate : {2.0f, 100.0f, 879.0f}) {
+        const SampleRateTables& t = sampleRateTables(rate);
+        for (int s = 0; s < 258; ++s) {
+            EXPECT_GT(t.pitchIncrement[s], 0.0f) << rate << " " << s;
+            EXPECT_LE(t.pitchIncrement[s], 0.5f) << rate << " " << s;
+        }
+    }
+}
+
 TEST(SampleRateTables, FilterTables) {
     const SampleRateTables& t = sampleRateTables(44100.0f);
     EXPECT_NEAR(t.filterFrequency[0], 11.56, 0.01);
