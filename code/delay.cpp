@@ -124,7 +124,8 @@ void DelayEffect::updateFilterWeights() {
 
 void DelayEffect::updateModIncrement() {
     const double rate = 0.01 * std::pow(1000.0, static_cast<double>(lfoSpeed));  // Hz
-    modIncrement = static_cast<float>(kPhaseSpan * rate / sampleRate);
+    // Below a sweep cycle per sample, so that one wrap keeps the phase in its range at any rate.
+    modIncrement = static_cast<float>(std::min(kPhaseSpan * rate / sampleRate, 0.5 * kPhaseSpan));
 }
 
 void DelayEffect::setSampleRate(float rate) {

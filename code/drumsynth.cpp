@@ -19,11 +19,14 @@ namespace {
 // Rates above this are limited to it: no interface runs faster, and the delay lines of a host's
 // absurd rate (1e30, infinity) could not be allocated, which would refuse every later instance.
 constexpr float kMaxEngineRate = 768000.0f;
+// Rates below this are raised to it: no interface runs slower, and at a few hertz every time
+// constant of the engine (envelopes, sweeps, DC blockers) would pass a sample.
+constexpr float kMinEngineRate = 8000.0f;
 
 // The rate the engine runs at for the host's rate: 1.0 or less, and no number, mean 44100.
 float engineRate(float rate) {
     if (!(rate > 1.0f) || !std::isfinite(rate)) return 44100.0f;
-    return std::min(rate, kMaxEngineRate);
+    return std::clamp(rate, kMinEngineRate, kMaxEngineRate);
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include <cstring>
 
 #include "drumsynth.h"
+#include "getrand.h"
 #include "midilist.h"
+#include "newosc.h"
 #include "presets.h"
 
 namespace {
@@ -264,6 +266,9 @@ void kitCommand(PercussionPlugin& p, Script& s) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // Each input starts from the random state of a fresh process, so that a finding replays.
+    drubel::Oscillator::restartSeedCursor();
+    drubel::seedRandom(1);
     Host host;
     host.time.sampleRate = 44100.0;
     host.time.tempo = 120.0;

@@ -174,8 +174,8 @@ const HostileCase kHostileCases[] = {
     {"RateChangesWhileNotesSound",
      [](TestHost& h) {
          h.start();
-         for (float rate :
-              {96000.0f, 8000.0f, 384000.0f, 0.0f, -44100.0f, kNaN, kInf, 1e30f, 1.0f}) {
+         for (float rate : {96000.0f, 8000.0f, 384000.0f, 0.0f, -44100.0f, kNaN, kInf, 1e30f, 1.0f,
+                            8.00006f, 2.0f, 700.0f}) {
              allNotes(h, 3);
              play(h, 200);
              h.timeInfo.sampleRate = rate;
