@@ -147,7 +147,6 @@ Oscillator::Oscillator()
     held = heldValue(seed);
     selectShapeData();
     table = tableSet[0];
-    wideKernel();
 }
 
 void Oscillator::setRateTables(const SampleRateTables* tables) {
@@ -427,20 +426,6 @@ double recordingTaps(const int16_t* x, const double* k) {
 
 }  // namespace
 
-// The recording kernel widened to double once for the process: the same values, without eight
-// conversions per sample. Built by the first oscillator's constructor, never on the audio path.
-const Oscillator::WideKernel& Oscillator::wideKernel() {
-    static const auto* table = [] {
-        static WideKernel k;
-        const WaveTables& w = waveTables();
-        for (int f = 0; f < 256; ++f) {
-            for (int t = 0; t < 8; ++t) k[f][t] = w.sincKernel[f][t];
-        }
-        return &k;
-    }();
-    return *table;
-}
-
 namespace {
 
 double recordingTapsNearEnd(const Recording& rec, uint32_t i, const double* k) {
@@ -515,9 +500,9 @@ void Oscillator::renderSpan(Running& r, float* out, const float* fmIn, int32_t c
             break;
         default:
             if (fm) {
-                renderRecording<true>(r, out, fmIn, count, *recording, wideKernel());
+                renderRecording<true>(r, out, fmIn, count, *recording, waves->sincKernelWide);
             } else {
-                renderRecording<false>(r, out, fmIn, count, *recording, wideKernel());
+                renderRecording<false>(r, out, fmIn, count, *recording, waves->sincKernelWide);
             }
             break;
     }

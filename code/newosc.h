@@ -88,9 +88,6 @@ public:
     // Rendering state of one call, kept in locals; defined with the rendering code.
     struct Running;
 
-    using WideKernel = double[256][8];
-    static const WideKernel& wideKernel();
-
 private:
     void updateDepths();
     void selectShapeData();

@@ -95,6 +95,7 @@ void fillInterpolationTables(WaveTables& t) {
         }
         for (int tap = 0; tap < 8; ++tap) {
             t.sincKernel[f][tap] = static_cast<float>(h[tap] / sum / 32768.0);
+            t.sincKernelWide[f][tap] = t.sincKernel[f][tap];
         }
     }
     for (int shape = 0; shape < kWaveShapes; ++shape) {

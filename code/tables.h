@@ -18,6 +18,8 @@ struct WaveTables {
     int32_t levelForSemitone[256];
     float lerpWeights[256];    // W[j] = 1 - j/256
     float sincKernel[256][8];  // recording kernel; each phase sums to 1/32768
+    // The same values widened to double, which saves the recordings eight conversions a sample.
+    double sincKernelWide[256][8];
     const float* tableSet[kWaveShapes][kWaveLevels];  // the sine set points at its naive table
 };
 
