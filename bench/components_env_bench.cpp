@@ -5,10 +5,10 @@
 #include <cmath>
 #include <vector>
 
-#include "adenvelope.h"
-#include "amp.h"
-#include "crack.h"
-#include "mixer.h"
+#include "dsp/adenvelope.h"
+#include "dsp/amp.h"
+#include "dsp/crack.h"
+#include "dsp/mixer.h"
 
 namespace drubel {
 namespace {

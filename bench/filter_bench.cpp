@@ -6,11 +6,11 @@
 #include <cstring>
 #include <vector>
 
-#include "cbass.h"
-#include "cdrive.h"
-#include "cintdif.h"
-#include "filter.h"
-#include "tables.h"
+#include "dsp/cbass.h"
+#include "dsp/cdrive.h"
+#include "dsp/cintdif.h"
+#include "dsp/filter.h"
+#include "shared/tables.h"
 
 namespace drubel {
 namespace {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "drumsynth.h"
-#include "parameters.h"
+#include "params/parameters.h"
+#include "plugin/drumsynth.h"
 
 namespace drubel {
 namespace {

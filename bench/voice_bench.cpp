@@ -7,11 +7,11 @@
 #include <cstring>
 #include <vector>
 
-#include "newosc.h"
-#include "parameters.h"
-#include "sound.h"
-#include "tables.h"
-#include "voice.h"
+#include "dsp/newosc.h"
+#include "engine/sound.h"
+#include "engine/voice.h"
+#include "params/parameters.h"
+#include "shared/tables.h"
 
 namespace drubel {
 namespace {

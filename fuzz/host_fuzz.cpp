@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "drumsynth.h"
-#include "getrand.h"
+#include "dsp/newosc.h"
+#include "kits/presets.h"
 #include "midilist.h"
-#include "newosc.h"
-#include "presets.h"
+#include "plugin/drumsynth.h"
+#include "shared/getrand.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "adenvelope.h"
+#include "dsp/adenvelope.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "amp.h"
+#include "dsp/amp.h"
 
 #include <gtest/gtest.h>
 

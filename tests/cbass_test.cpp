@@ -1,4 +1,4 @@
-#include "cbass.h"
+#include "dsp/cbass.h"
 
 #include <gtest/gtest.h>
 

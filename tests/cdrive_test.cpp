@@ -1,4 +1,4 @@
-#include "cdrive.h"
+#include "dsp/cdrive.h"
 
 #include <gtest/gtest.h>
 

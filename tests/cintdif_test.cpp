@@ -1,4 +1,4 @@
-#include "cintdif.h"
+#include "dsp/cintdif.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "crack.h"
+#include "dsp/crack.h"
 
 #include <gtest/gtest.h>
 

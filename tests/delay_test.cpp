@@ -1,4 +1,4 @@
-#include "delay.h"
+#include "dsp/delay.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "golden.h"
-#include "utilities.h"
+#include "params/utilities.h"
 
 namespace drubel {
 namespace {

@@ -1,6 +1,6 @@
 // The settings file (missing, valid, damaged), the folders it is looked for in, and the report:
 // its sections, its host answers and the safe opening of its fixed path.
-#include "diagnostics.h"
+#include "diagnostics/diagnostics.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

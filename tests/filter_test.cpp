@@ -1,4 +1,4 @@
-#include "filter.h"
+#include "dsp/filter.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <limits>
 #include <vector>
 
-#include "getrand.h"
 #include "golden.h"
+#include "shared/getrand.h"
 
 namespace drubel {
 namespace {

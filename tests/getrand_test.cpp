@@ -1,4 +1,4 @@
-#include "getrand.h"
+#include "shared/getrand.h"
 
 #include <gtest/gtest.h>
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "drumsynth.h"
-#include "getrand.h"
-#include "presets.h"
-#include "utilities.h"
+#include "kits/presets.h"
+#include "params/utilities.h"
+#include "plugin/drumsynth.h"
+#include "shared/getrand.h"
 
 namespace drubel {
 namespace {

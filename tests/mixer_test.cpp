@@ -1,4 +1,4 @@
-#include "mixer.h"
+#include "dsp/mixer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "crack.h"
+#include "dsp/crack.h"
 
 namespace drubel {
 namespace {

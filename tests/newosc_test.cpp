@@ -1,4 +1,4 @@
-#include "newosc.h"
+#include "dsp/newosc.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "golden.h"
-#include "sample.h"
-#include "tables.h"
+#include "shared/sample.h"
+#include "shared/tables.h"
 
 namespace drubel {
 namespace {

@@ -8,11 +8,11 @@
 #include <numeric>
 #include <vector>
 
-#include "Crash16.h"
 #include "golden.h"
-#include "hhcl.h"
-#include "hhop.h"
-#include "sample.h"
+#include "shared/Crash16.h"
+#include "shared/hhcl.h"
+#include "shared/hhop.h"
+#include "shared/sample.h"
 
 namespace drubel {
 

@@ -1,4 +1,4 @@
-#include "tables.h"
+#include "shared/tables.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "drumsynth.h"
+#include "plugin/drumsynth.h"
 
 namespace drubel {
 namespace {

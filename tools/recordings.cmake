@@ -36,8 +36,8 @@ add_custom_command(
     COMMAND ${CMAKE_COMMAND} -E make_directory ${DRUBEL_RECORDINGS_DIR}
     COMMAND ${DRUBEL_RECORDINGS_GENERATOR} --out ${DRUBEL_RECORDINGS_DIR}
     DEPENDS ${DRUBEL_RECORDINGS_GENERATOR_DEPENDS} ${DRUBEL_RECORDINGS_TOOL_FILES}
-        ${CMAKE_SOURCE_DIR}/code/hhcl.h ${CMAKE_SOURCE_DIR}/code/hhop.h
-        ${CMAKE_SOURCE_DIR}/code/Crash16.h
+        ${CMAKE_SOURCE_DIR}/code/shared/hhcl.h ${CMAKE_SOURCE_DIR}/code/shared/hhop.h
+        ${CMAKE_SOURCE_DIR}/code/shared/Crash16.h
     COMMENT "Synthesising the built-in recordings"
     VERBATIM)
 

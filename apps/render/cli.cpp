@@ -14,15 +14,15 @@
 #include <vector>
 
 #include "audiowriter.h"
-#include "drumsynth.h"
+#include "kits/presets.h"
 #include "midifile.h"
+#include "params/utilities.h"
 #include "performance.h"
 #include "picture.h"
+#include "plugin/drumsynth.h"
 #include "pluginhost.h"
 #include "presetfile.h"
-#include "presets.h"
 #include "renderer.h"
-#include "utilities.h"
 
 namespace drubel::render {
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "drumsynth.h"
-#include "getrand.h"
-#include "newosc.h"
+#include "dsp/newosc.h"
+#include "plugin/drumsynth.h"
+#include "shared/getrand.h"
 
 namespace drubel::render {
 

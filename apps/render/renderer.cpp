@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "drumsynth.h"
+#include "plugin/drumsynth.h"
 
 namespace drubel::render {
 

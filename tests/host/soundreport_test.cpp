@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "presets.h"
+#include "kits/presets.h"
 #include "testhost.h"
 
 namespace drubel::test {

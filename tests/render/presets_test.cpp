@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "filebytes.h"
+#include "kits/presets.h"
 #include "presetfile.h"
-#include "presets.h"
 #include "rendertest.h"
 
 namespace drubel::render::test {

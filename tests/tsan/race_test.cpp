@@ -15,9 +15,9 @@
 #include <random>
 #include <thread>
 
-#include "drumsynth.h"
+#include "kits/presets.h"
 #include "midilist.h"
-#include "presets.h"
+#include "plugin/drumsynth.h"
 
 namespace {
 

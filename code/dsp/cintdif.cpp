@@ -1,0 +1,56 @@
+// DC blocker of one output.
+#include "dsp/cintdif.h"
+
+namespace drubel {
+
+namespace {
+
+// Keeps the decaying recursion out of the denormal range in silence.
+constexpr double kAntiDenormal = 1e-11;
+
+inline float blockDc(float x, double& prevIn, double& prevOut, double pole) {
+    double y = (x - prevIn) + (pole * prevOut + kAntiDenormal);
+    prevIn = x;
+    prevOut = y;
+    return static_cast<float>(y);
+}
+
+}  // namespace
+
+void CIntDif::setPole(float value) {
+    // Written so that a NaN falls to 0 rather than passing the clamp.
+    pole = value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0f;
+}
+
+void CIntDif::process(float* buffer, int32_t count) {
+    if (count <= 0) return;
+    double in = prevIn;
+    double out = prevOut;
+    const double p = pole;
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        float* b = buffer + i;
+        b[0] = blockDc(b[0], in, out, p);
+        b[1] = blockDc(b[1], in, out, p);
+        b[2] = blockDc(b[2], in, out, p);
+        b[3] = blockDc(b[3], in, out, p);
+        b[4] = blockDc(b[4], in, out, p);
+        b[5] = blockDc(b[5], in, out, p);
+        b[6] = blockDc(b[6], in, out, p);
+        b[7] = blockDc(b[7], in, out, p);
+    }
+    for (; i < count; ++i) buffer[i] = blockDc(buffer[i], in, out, p);
+    prevIn = static_cast<float>(in);
+    prevOut = static_cast<float>(out);
+}
+
+void CIntDif::processReference(float* buffer, int32_t count) {
+    if (count <= 0) return;
+    double in = prevIn;
+    double out = prevOut;
+    for (int32_t i = 0; i < count; ++i) buffer[i] = blockDc(buffer[i], in, out, pole);
+    prevIn = static_cast<float>(in);
+    prevOut = static_cast<float>(out);
+}
+
+}  // namespace drubel

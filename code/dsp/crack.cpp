@@ -1,0 +1,88 @@
+// Crack pulses: out = ramp^2, then the ramp falls by one step and wraps at 0, carrying the
+// fraction so that the pulse rate stays exact.
+#include "dsp/crack.h"
+
+#include <cmath>
+#include <limits>
+
+namespace drubel {
+
+namespace {
+
+constexpr int32_t kEndless = std::numeric_limits<int32_t>::max();
+// "Cycles" above this mean a burst without end.
+constexpr int32_t kLongestBurst = 49;
+
+}  // namespace
+
+void CrackGenerator::setSampleRate(float rate) {
+    sampleRate_ = rate > 1.0f ? rate : 44100.0f;
+}
+
+void CrackGenerator::setSpeed(float v) {
+    if (v == speed_) return;
+    speed_ = v;
+    computeStep();
+}
+
+void CrackGenerator::setLength(float v) {
+    // Bounded before truncation: every negative count means no pulses and every count above 49
+    // means endless, so the clamp changes nothing but keeps the conversion defined.
+    if (!(v > -1.0f)) v = -1.0f;
+    if (v > 50.0f) v = 50.0f;
+    const int32_t cycles = static_cast<int32_t>(v);
+    if (cycles == length_) return;
+    length_ = cycles > kLongestBurst ? kEndless : cycles;
+}
+
+void CrackGenerator::trigger() {
+    cycle_ = 0;
+    ramp_ = 1.0f;
+    computeStep();
+}
+
+void CrackGenerator::reset() {
+    rampStep_ = 0.0f;
+    cycle_ = 10;
+    ramp_ = 1.0f;
+}
+
+void CrackGenerator::computeStep() {
+    if (cycle_ > length_) {
+        rampStep_ = 0.0f;
+        return;
+    }
+    rampStep_ = static_cast<float>(std::pow(5000.0, static_cast<double>(speed_)) / sampleRate_);
+}
+
+void CrackGenerator::process(float* buffer, int32_t count) {
+    if (count <= 0) return;
+    double ramp = ramp_;
+    double step = rampStep_;
+    if (step == 0.0 && ramp > 0.0) {
+        // No burst: the ramp stands still, so every sample is the same.
+        const float out = static_cast<float>(ramp * ramp);
+        for (int32_t i = 0; i < count; ++i) buffer[i] = out;
+        return;
+    }
+    int32_t cycle = cycle_;
+    const int32_t length = length_;
+    for (int32_t i = 0; i < count; ++i) {
+        buffer[i] = static_cast<float>(ramp * ramp);
+        ramp -= step;
+        if (ramp <= 0.0) {
+            // Wraps instead of overflowing after 2^31 pulses of an endless burst.
+            cycle = static_cast<int32_t>(static_cast<uint32_t>(cycle) + 1u);
+            ramp += 1.0;
+            if (cycle > length) {
+                ramp = 1.0;
+                step = 0.0;
+            }
+        }
+    }
+    ramp_ = static_cast<float>(ramp);
+    rampStep_ = static_cast<float>(step);
+    cycle_ = cycle;
+}
+
+}  // namespace drubel

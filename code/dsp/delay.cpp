@@ -1,0 +1,259 @@
+// The stereo spread delay: per-call tap lengths, two filtered taps and the clamped feedback path.
+#include "dsp/delay.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <new>
+
+#include "params/utilities.h"
+
+namespace drubel {
+
+namespace {
+
+constexpr float kDefaultRate = 44100.0f;
+constexpr double kFallbackTempo = 120.0;  // BPM when the host gives no usable tempo
+constexpr double kClocksPerLine = 96.0;   // one 4/4 bar at 120 BPM fills the 2-second line
+constexpr double kPhaseLimit = 1.4142;    // the sweep phase runs in [-kPhaseLimit, kPhaseLimit)
+constexpr double kPhaseSpan = 2.8284;     // one sweep cycle
+constexpr double kWrittenLimit = 3.0;     // keeps feedback of +-1 from growing without bound
+constexpr double kMaxSyncClocks = 192.0;  // the longest note length of the sync table
+constexpr uint32_t kMaxLineLength = 1u << 30;  // far beyond any real rate; keeps indices in 32 bits
+
+// Values outside the range are limited to it; NaN counts as the lower end.
+float limited(float v, float lo, float hi) {
+    if (!(v >= lo)) return lo;
+    return v > hi ? hi : v;
+}
+
+// A tap length split into the whole samples behind the newest stored sample and the fraction
+// towards the next older one.
+struct TapPosition {
+    uint32_t whole;
+    double fraction;
+};
+
+inline TapPosition tapPosition(double length) {
+    const auto whole = static_cast<uint32_t>(length);  // lengths are never negative
+    return {whole, length - static_cast<double>(whole)};
+}
+
+inline float readTap(const float* line, uint32_t newest, uint32_t mask, TapPosition tap) {
+    const double x0 = line[(newest - tap.whole) & mask];
+    const double x1 = line[(newest - tap.whole - 1u) & mask];
+    return static_cast<float>(x0 + (x1 - x0) * tap.fraction);
+}
+
+// A zero or denormal float (exponent field 0) becomes 0, so that decaying filter states never
+// linger in the slow denormal range.
+inline float flushed(float x) {
+    return std::fabs(x) < FLT_MIN ? 0.0f : x;
+}
+
+// A NaN from the send would otherwise stay in the line for good (only a change of line length
+// clears it), so it is written as silence.
+inline float limitedWrite(double w) {
+    double v = w > kWrittenLimit ? kWrittenLimit : w;
+    v = v < -kWrittenLimit ? -kWrittenLimit : v;
+    return static_cast<float>(w == w ? v : 0.0);
+}
+
+}  // namespace
+
+DelayEffect::DelayEffect()
+    : timeFraction(0.1f),
+      syncClocks(0),
+      spread(0),
+      feedback(0),
+      lfoSpeed(0.1f),
+      lfoDepth(0),
+      loCutFactor(1),
+      hiCut(1),
+      sampleRate(kDefaultRate) {
+    setSampleRate(kDefaultRate);
+}
+
+void DelayEffect::setTime(float time) {
+    const float t = limited(time, 0.0f, 1.0f);
+    timeFraction = t * t;
+}
+
+void DelayEffect::setSync(float clocks) {
+    syncClocks = limited(clocks, 0.0f, static_cast<float>(kMaxSyncClocks));
+}
+
+void DelayEffect::setFeedback(float v) {
+    feedback = limited(v, -1.0f, 1.0f);
+}
+
+void DelayEffect::setSpread(float v) {
+    spread = limited(v, -0.5f, 0.5f);
+}
+
+void DelayEffect::setModSpeed(float speed) {
+    lfoSpeed = limited(speed, 0.0f, 1.0f);
+    updateModIncrement();
+}
+
+void DelayEffect::setModDepth(float depth) {
+    lfoDepth = limited(depth, 0.0f, 1.0f);
+}
+
+void DelayEffect::setLoCut(float loCut) {
+    loCutFactor = 1.0f - 0.5f * limited(loCut, 0.0f, 1.0f);
+    updateFilterWeights();
+}
+
+void DelayEffect::setHiCut(float v) {
+    hiCut = limited(v, 0.0f, 1.0f);
+    updateFilterWeights();
+}
+
+// One-pole low-pass of coefficient a^2 whose input is x[n] - (1 - b) x[n-1]: the low cut takes
+// the 0 Hz gain down to 2b - 1 and leaves the gain at the Nyquist frequency at 1.
+void DelayEffect::updateFilterWeights() {
+    const double a = 0.999 * hiCut + 0.001;
+    const double f2 = static_cast<double>(loCutFactor) * loCutFactor;
+    const double b = 0.5 * (f2 * f2) + 0.5;
+    const double a2 = a * a;
+    coefNow = static_cast<float>(b * a2);
+    coefPrev = static_cast<float>((b - 1.0) * a2);
+    coefHold = static_cast<float>(1.0 - a2);
+}
+
+void DelayEffect::updateModIncrement() {
+    const double rate = 0.01 * std::pow(1000.0, static_cast<double>(lfoSpeed));  // Hz
+    // Below a sweep cycle per sample, so that one wrap keeps the phase in its range at any rate.
+    modIncrement = static_cast<float>(std::min(kPhaseSpan * rate / sampleRate, 0.5 * kPhaseSpan));
+}
+
+void DelayEffect::setSampleRate(float rate) {
+    if (!(rate > 1.0f)) rate = kDefaultRate;
+    sampleRate = rate;
+    const double samples = std::ceil(2.0 * static_cast<double>(rate));
+    maxDelaySamples = static_cast<float>(samples);
+
+    // The smallest power of two above the longest tap, so that wrapping is a mask.
+    uint32_t length = 0;
+    if (samples < static_cast<double>(kMaxLineLength)) {
+        length = 1;
+        while (static_cast<double>(length) <= samples) length <<= 1;
+    }
+    if (!line || length != lineMask + 1) {
+        line.reset();  // freed first so that the new line has the memory
+        lineMask = 0;
+        if (length != 0) line.reset(new (std::nothrow) float[length]());
+        if (line) {
+            lineMask = length - 1;
+        } else {
+            setOutOfMemory();
+        }
+    }
+    reset();
+}
+
+void DelayEffect::reset() {
+    tapOutA = 0;
+    tapOutB = 0;
+    tapPrevA = 0;
+    tapPrevB = 0;
+    updateFilterWeights();
+    updateModIncrement();
+    writeIndex = 0;
+    modPhase = 0;
+}
+
+// The delay time as a fraction of the line, 0 to 1.
+double DelayEffect::lineFraction(const vst2::VstTimeInfo* time) const {
+    if (!(syncClocks > 0)) return timeFraction;
+    // Hosts report a tempo without setting its validity flag, so only the value is checked: a
+    // tempo of 0, below 0, NaN or infinite would never let the halving below end.
+    double tempo = kFallbackTempo;
+    if (time != nullptr && std::isfinite(time->tempo) && time->tempo > 0.0) tempo = time->tempo;
+    double t = (syncClocks / kClocksPerLine) * (kFallbackTempo / tempo);
+    if (!std::isfinite(t)) t = syncClocks / kClocksPerLine;  // a tempo so near 0 it overflows
+    // Note lengths beyond 2 seconds fall back to a half, a quarter and so on.
+    while (t > 1.0) t *= 0.5;
+    return t;
+}
+
+void DelayEffect::process(float* left, float* right, float* send, const vst2::VstTimeInfo* time,
+                          int32_t count) {
+    if (count <= 0) return;
+    if (!line) {
+        std::fill(send, send + count, 0.0f);
+        return;
+    }
+    const double t = lineFraction(time);
+    const double tB = (1.0 - std::fabs(static_cast<double>(spread))) * t;
+    const double fullA = t * maxDelaySamples;
+    const double fullB = tB * maxDelaySamples;
+    float* outA = spread >= 0.0f ? right : left;
+    float* outB = spread >= 0.0f ? left : right;
+    if (lfoDepth != 0.0f) {
+        run<true>(outA, outB, send, fullA, fullB, count);
+    } else {
+        run<false>(outA, outB, send, fullA, fullB, count);
+    }
+}
+
+template <bool kModulated>
+void DelayEffect::run(float* outA, float* outB, float* send, double fullA, double fullB,
+                      int32_t count) {
+    float* const buffer = line.get();
+    const uint32_t mask = lineMask;
+    uint32_t newest = writeIndex;
+    const double now = coefNow;
+    const double prev = coefPrev;
+    const double hold = coefHold;
+    const double fb = feedback;
+    const double depth = lfoDepth;
+    const double increment = modIncrement;
+    // Every state that crosses a sample is kept as a float, so that the result does not depend
+    // on how the host splits its blocks.
+    float phase = modPhase;
+    float yA = tapOutA;
+    float yB = tapOutB;
+    float xA = tapPrevA;
+    float xB = tapPrevB;
+    TapPosition tapA = tapPosition(fullA);
+    TapPosition tapB = tapPosition(fullB);
+
+    for (int32_t n = 0; n < count; ++n) {
+        if constexpr (kModulated) {
+            // A parabola close to a sine, 0 to 1, taken from the phase before the advance.
+            const double p = phase;
+            const double m = p * (kPhaseLimit - std::fabs(p)) + 0.5;
+            double next = p + increment;
+            if (next >= kPhaseLimit) next -= kPhaseSpan;
+            phase = static_cast<float>(next);
+            tapA = tapPosition(fullA * (1.0 - depth * m));
+            tapB = tapPosition(fullB * (1.0 - depth + depth * m));
+        }
+        const float b = readTap(buffer, newest, mask, tapB);
+        const float a = readTap(buffer, newest, mask, tapA);
+        yB = flushed(yB);
+        yA = flushed(yA);
+        xB = flushed(xB);
+        xA = flushed(xA);
+        yB = static_cast<float>(hold * yB + now * b + prev * xB);
+        yA = static_cast<float>(hold * yA + now * a + prev * xA);
+        xB = b;
+        xA = a;
+        outB[n] = static_cast<float>(static_cast<double>(outB[n]) + yB);
+        outA[n] = static_cast<float>(static_cast<double>(outA[n]) + yA);
+        newest = (newest + 1u) & mask;
+        buffer[newest] = limitedWrite(static_cast<double>(send[n]) + fb * yA);
+        send[n] = 0.0f;
+    }
+
+    writeIndex = newest;
+    modPhase = phase;
+    tapOutA = yA;
+    tapOutB = yB;
+    tapPrevA = xA;
+    tapPrevB = xB;
+}
+
+}  // namespace drubel

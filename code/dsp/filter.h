@@ -1,0 +1,130 @@
+// The voice's multimode filter: a two-integrator state-variable filter with six response types,
+// its cutoff steered every 32 samples by the smoothed "Cutoff", an envelope and a built-in
+// triangle LFO that can follow the host's tempo and song position.
+#pragma once
+
+#include <cstdint>
+
+#include "shared/tables.h"
+#include "vst2/aeffectx.h"
+
+namespace drubel {
+
+// "Filter Mod Sync", indexed by the truncated parameter value: a positive entry is the LFO cycle
+// in MIDI clocks (24 to a quarter note), 0 is free-running ("Off"), -1 restarts at every note
+// ("Key").
+constexpr int kFilterModSyncCount = 25;
+inline constexpr float kFilterModSyncClocks[kFilterModSyncCount] = {
+    0.0f,   -1.0f,                                                         // "Off", "Key"
+    768.0f, 384.0f, 192.0f, 96.0f, 48.0f, 24.0f, 12.0f, 6.0f, 3.0f, 1.5f,  // 8 bars .. 1/64
+    72.0f,  36.0f,  18.0f,  9.0f,  4.5f,  2.25f,                           // dotted 1/2 .. 1/64
+    64.0f,  32.0f,  16.0f,  8.0f,  4.0f,  2.0f,  1.0f};                    // triplet 1/1 .. 1/64
+
+enum FilterType : int32_t {
+    kFilterLowPass = 0,
+    kFilterBandPass = 1,
+    kFilterShelving = 2,
+    kFilterHighPass = 3,
+    kFilterNotch = 4,
+    kFilterBell = 5,
+};
+
+class VoiceFilter {
+public:
+    // The running values that a processing call moves, for inspection.
+    struct State {
+        float cutoffSmoothed;
+        float freqCoef;
+        float dampCoef;
+        float band;
+        float low;
+        float in1;
+        float in2;
+        float lfoPhase;
+        float lfoIncrement;
+        int32_t updateCounter;
+    };
+
+    // Starts on the process-wide 44100 Hz tables.
+    VoiceFilter();
+    VoiceFilter(const VoiceFilter&) = delete;
+    VoiceFilter& operator=(const VoiceFilter&) = delete;
+
+    // The coefficient table and the sample rate of this filter (none means the 44100 Hz set).
+    // The tables must outlive the filter.
+    void setRateTables(const SampleRateTables* tables);
+
+    // "Filter Type", truncated to a code; codes outside 0..5 filter as low pass.
+    void setType(float value);
+    // "Cutoff", 0 to 1 on a semitone scale from about 11.6 Hz to 18.8 kHz at 44100 Hz.
+    void setCutoff(float value);
+    // "Resonance", 0 to 1; for the two EQ types it is the boost (above 0.5) or cut.
+    void setResonance(float value);
+    // "Filter Env" and "Filter Env Vel", -1 to 1, shaped as signed v^4.
+    void setEnvAmount(float value);
+    void setEnvVelocity(float value);
+    // "Filter Mod Speed", 0 to 1: 0.01 Hz to 1 kHz; exactly 0 stops the free-running LFO.
+    void setModSpeed(float value);
+    // An entry of kFilterModSyncClocks.
+    void setModSync(float value);
+    // "Filter Mod Depth", -1 to 1, shaped as signed v^4.
+    void setModDepth(float value);
+
+    // Note start with its velocity, 0 to 1: places the LFO phase, then resets.
+    void trigger(float velocity);
+    // Clears the signal state and restarts the update grid; the LFO phase is kept.
+    void reset();
+
+    // Filters `count` samples in place. `env` holds one envelope value per sample; `time` may be
+    // null (then synced LFOs run at 120 BPM without song-position lock).
+    void process(float* buffer, const float* env, const vst2::VstTimeInfo* time, int32_t count);
+    // The same result with the update-point test on every sample; kept to check `process`.
+    void processReference(float* buffer, const float* env, const vst2::VstTimeInfo* time,
+                          int32_t count);
+
+    State state() const;
+    float envelopeDepth() const { return totalEnvAmount; }
+
+private:
+    struct Run;
+
+    void applyType(int32_t code);
+    void updateEnvelopeDepth();
+    void computeFreeIncrement();
+    void loadRun(Run& run, const vst2::VstTimeInfo* time) const;
+    void storeRun(const Run& run);
+
+    float velocity = 1.0f;
+    int32_t type = kFilterLowPass;
+    float cutoffTarget = 0.9f;
+    float resonance = 0.0f;
+    float envAmount = 0.0f;
+    float envVelAmount = 0.0f;
+    float totalEnvAmount = 0.0f;
+    float modSpeed = 0.1f;
+    float modSync = 0.0f;
+    float modDepth = 0.0f;
+    float lfoPhase = 0.0f;      // cycles, 0 to 1
+    float lfoIncrement = 0.1f;  // cycles per update point
+    float glideKeep = 0.75f;
+    float glideStep = 0.25f;
+    float cutoffSmoothed = 0.9f;
+    float freqCoef = 0.0f;
+    float dampCoef = 0.0f;
+    float band = 0.0f;
+    float low = 0.0f;
+    float in1 = 0.0f;
+    float in2 = 0.0f;
+    float inMix0 = 0.5f;
+    float inMix1 = 1.0f;
+    float inMix2 = 0.5f;
+    float lowGain = 0.0f;
+    float bandGain = 0.0f;
+    float highGain = 0.0f;
+    float directGain = 0.0f;
+    int32_t updateCounter = 1;  // samples until the next update point, 1 to 32
+    const SampleRateTables* tables = nullptr;
+    float sampleRate = 44100.0f;
+};
+
+}  // namespace drubel

@@ -1,0 +1,95 @@
+// One voice: plays one note of one Sound through a fixed chain of components (two envelopes,
+// crack, two oscillators with FM, mixer, filter, drive, amplifier), sample-exactly from a start
+// scheduled inside the host block. Only the audio thread calls it.
+#pragma once
+
+#include <cstdint>
+
+#include "dsp/adenvelope.h"
+#include "dsp/amp.h"
+#include "dsp/cdrive.h"
+#include "dsp/crack.h"
+#include "dsp/filter.h"
+#include "dsp/mixer.h"
+#include "dsp/newosc.h"
+#include "engine/sound.h"
+#include "shared/tables.h"
+#include "vst2/aeffectx.h"
+
+namespace drubel {
+
+// The buffers that all voices of an instance share, one voice after the other.
+struct VoiceBuffers {
+    float* const* outputs;     // 8 buses
+    float* const* delaySends;  // 2 sends
+    float* mix;
+    float* osc2;
+    float* const* modulation;  // envelope 1, envelope 2, crack
+};
+
+class DrumVoice {
+public:
+    DrumVoice();
+    DrumVoice(const DrumVoice&) = delete;
+    DrumVoice& operator=(const DrumVoice&) = delete;
+
+    // The tables (and so the rate) of the instance.
+    void setSampleRate(const SampleRateTables& tables);
+
+    void init(const Sound* sound);
+    void start(int32_t offset, const Sound* sound, int32_t key, float velocity);
+    void release(int32_t offset);
+    float activity() const { return startOffset >= 0 ? 2.0f : activityLevel; }
+    float displayLevel() const { return static_cast<float>(env2.state()) + env2.level(); }
+    void applySound();
+
+    // Renders `count` samples. A start or release scheduled at or past `count` belongs to a
+    // later piece of the same host block and is carried over to it.
+    void render(const VoiceBuffers& buffers, const vst2::VstTimeInfo* time, int32_t count);
+
+    // Keeps scheduled offsets inside a block of `count` samples (a host may send offsets past
+    // its block).
+    void clampScheduled(int32_t count);
+
+    const Sound* pendingSound = nullptr;  // the sound of the scheduled (or last) start
+    int32_t pendingKey = 0;
+    int32_t startOffset = -1;
+
+private:
+    void renderRun(const VoiceBuffers& buffers, int32_t from, int32_t count,
+                   const vst2::VstTimeInfo* time);
+    void takeOverScheduledNote();
+    void route();
+
+    AdEnvelope env1;
+    AdEnvelope env2;
+    Oscillator osc1;
+    Oscillator osc2;
+    Amp amp;
+    Mixer mixer;
+    CrackGenerator crack;
+    VoiceFilter filter;
+    CDrive drive;
+
+    int32_t osc1PitchEnvSource = 0;
+    int32_t osc1FmEnvSource = 0;
+    int32_t osc2PitchEnvSource = 0;
+    int32_t osc2LevelEnvSource = 0;
+    int32_t filterEnvSource = 0;
+    int32_t ampEnvSource = 1;  // envelope 2 is always the amplitude envelope
+    int32_t outputSelect = 0;
+    int32_t outLeft = 0;
+    int32_t outRight = 1;
+    int32_t delaySend = 0;
+    float activityLevel = 0.0f;
+    float keyPitch = 0.0f;  // 1/256 per semitone
+    int32_t key = 0;
+    float velocity = 0.0f;
+    int32_t releaseOffset = -1;
+    float pendingKeyPitch = 0.0f;
+    float pendingVelocity = 0.0f;
+    int32_t pendingReleaseOffset = -1;
+    const Sound* sound = nullptr;
+};
+
+}  // namespace drubel
