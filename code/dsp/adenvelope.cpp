@@ -283,4 +283,61 @@ float AdEnvelope::processPlain(float* buffer, int32_t count) {
     return result();
 }
 
+double AdEnvelope::beginLanes(float* buffer, int32_t count, int32_t& done) {
+    double lv = level_;
+    done = 0;
+    if (pendingRelease_ >= 0 && count > 0) {
+        done = pendingRelease_ < count ? pendingRelease_ : count;
+        pendingRelease_ = -1;
+        renderSamples(buffer, done, lv);
+        enterRelease();
+    }
+    return lv;
+}
+
+// The chunk renderChunk would render in one loop; the attack's y + step is y * 1 - (-step),
+// which IEEE arithmetic gives exactly, and idle is 0 * 0 - 0 from level 0.
+bool AdEnvelope::laneRecurrence(double& level, double& m, double& c) const {
+    switch (state_) {
+        case kAttack:
+            if (attackStep_ > kChunkAttackStepLimit) return false;
+            m = 1.0;
+            c = -static_cast<double>(attackStep_);
+            return true;
+        case kDecayCurve:
+        case kReleaseCurve:
+        case kDecayTail:
+        case kReleaseTail:
+            m = multiplier_;
+            c = subtrahend_;
+            return true;
+        default:
+            level = 0.0;
+            m = 0.0;
+            c = 0.0;
+            return true;
+    }
+}
+
+bool AdEnvelope::laneChunkHolds(double level) const {
+    switch (state_) {
+        case kAttack:
+            return !(level >= 1.0);
+        case kDecayCurve:
+        case kReleaseCurve:
+            return !(level <= static_cast<double>(endLevel_));
+        case kDecayTail:
+        case kReleaseTail:
+            return !(level <= kSilence);
+        default:
+            return true;
+    }
+}
+
+float AdEnvelope::endLanes(float* buffer, int32_t count, double level) {
+    if (count > 0) renderSamples(buffer, count, level);
+    level_ = static_cast<float>(level);
+    return result();
+}
+
 }  // namespace drubel

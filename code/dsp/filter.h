@@ -29,6 +29,8 @@ enum FilterType : int32_t {
     kFilterBell = 5,
 };
 
+struct FilterRun;
+
 class VoiceFilter {
 public:
     // The running values that a processing call moves, for inspection.
@@ -82,17 +84,24 @@ public:
     void processReference(float* buffer, const float* env, const vst2::VstTimeInfo* time,
                           int32_t count);
 
+    // Lane rendering (the filters of several voices at once): the set-up and the tear-down of
+    // one processing call, and the samples until its first update point (1 to 32).
+    void beginRun(FilterRun& run, const vst2::VstTimeInfo* time) const { loadRun(run, time); }
+    void endRun(const FilterRun& run, int32_t counter) {
+        updateCounter = counter;
+        storeRun(run);
+    }
+    int32_t samplesToUpdate() const { return updateCounter; }
+
     State state() const;
     float envelopeDepth() const { return totalEnvAmount; }
 
 private:
-    struct Run;
-
     void applyType(int32_t code);
     void updateEnvelopeDepth();
     void computeFreeIncrement();
-    void loadRun(Run& run, const vst2::VstTimeInfo* time) const;
-    void storeRun(const Run& run);
+    void loadRun(FilterRun& run, const vst2::VstTimeInfo* time) const;
+    void storeRun(const FilterRun& run);
 
     float velocity = 1.0f;
     int32_t type = kFilterLowPass;

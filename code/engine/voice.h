@@ -18,6 +18,8 @@
 
 namespace drubel {
 
+struct LaneKernels;
+
 // The buffers that all voices of an instance share, one voice after the other.
 struct VoiceBuffers {
     float* const* outputs;     // 8 buses
@@ -51,6 +53,15 @@ public:
     // its block).
     void clampScheduled(int32_t count);
 
+    // Lane rendering (engine/voicegroup.cpp): a voice whose block starts no note after its first
+    // sample can be rendered with others, their envelopes and filters side by side in lanes.
+    bool fitsLanes(int32_t count) const { return startOffset <= 0 || startOffset >= count; }
+    // Renders `size` (1 to 8) voices that fit lanes, each exactly as render() would, voice i in
+    // its own work buffers slots[i] (which share the outputs and sends), in the order given.
+    static void renderLanes(DrumVoice* const* group, int32_t size, const VoiceBuffers* slots,
+                            const vst2::VstTimeInfo* time, int32_t count,
+                            const LaneKernels& kernels, float* scratch);
+
     const Sound* pendingSound = nullptr;  // the sound of the scheduled (or last) start
     int32_t pendingKey = 0;
     int32_t startOffset = -1;
@@ -60,6 +71,8 @@ private:
                    const vst2::VstTimeInfo* time);
     void takeOverScheduledNote();
     void route();
+    const vst2::VstTimeInfo* beginLaneBlock(int32_t count, const vst2::VstTimeInfo* time);
+    void endLaneBlock(int32_t count);
 
     AdEnvelope env1;
     AdEnvelope env2;

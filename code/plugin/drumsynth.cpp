@@ -96,6 +96,10 @@ bool PercussionPlugin::allocateWorkBuffers(int32_t size) {
     for (auto& modulation : modulationBuffers) {
         if (!fresh(modulation)) return false;
     }
+    if (!voiceGroups.allocate(size)) {
+        setOutOfMemory();
+        return false;
+    }
     return fresh(discardBuffer);
 }
 
@@ -264,11 +268,13 @@ void PercussionPlugin::renderPiece(float* const* outputs, int32_t count,
                                   modulationBuffers[2].get()};
     const VoiceBuffers buffers{outputs, sends, mixBuffer.get(), osc2Buffer.get(), modulation};
     // Number of Voices is read afresh on every step, as a float.
+    voiceGroups.begin(buffers, time, count);
     for (int i = 0; i < kNumVoices && i < globalValue(kNumberOfVoices); ++i) {
         DrumVoice& voice = voices[i];
         if (lastPiece) voice.clampScheduled(count);
-        if (voice.activity() > 0.0f || voice.startOffset >= 0) voice.render(buffers, time, count);
+        if (voice.activity() > 0.0f || voice.startOffset >= 0) voiceGroups.add(voice);
     }
+    voiceGroups.finish();
     delays[0].process(outputs[0], outputs[1], sends[0], time, count);
     delays[1].process(outputs[2], outputs[3], sends[1], time, count);
     for (int o = 0; o < kNumOutputs; ++o) {

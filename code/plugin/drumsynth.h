@@ -19,6 +19,7 @@
 #include "dsp/delay.h"
 #include "engine/sound.h"
 #include "engine/voice.h"
+#include "engine/voicegroup.h"
 #include "kits/druminit.h"
 #include "params/parameters.h"
 #include "shared/eventqueue.h"
@@ -172,6 +173,7 @@ private:
     std::unique_ptr<float[]> modulationBuffers[3];
     std::unique_ptr<float[]> delaySendBuffers[kNumDelays];
     std::unique_ptr<float[]> discardBuffer;  // stands in for outputs the host left null
+    VoiceGroups voiceGroups;                 // the voices of a block side by side in lanes
     CIntDif dcBlockers[kNumOutputs];
     CBass outputStages[kNumOutputs];
     int32_t allocatedBlockSize = 0;
