@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "dsp/voiceloops.h"
+
 namespace drubel {
 
 namespace {
@@ -64,23 +66,13 @@ void Amp::recompute() {
     sendGain_ = static_cast<float>(gain * delayMix_);
 }
 
+AmpGains Amp::gains() const {
+    return AmpGains{output_ >= kFirstSingleOutput, gain_, leftGain_, rightGain_, sendGain_};
+}
+
 void Amp::process(float* left, float* right, float* send, const float* signal, const float* env,
                   int32_t count) {
-    if (output_ >= kFirstSingleOutput) {
-        const double gain = gain_;
-        for (int32_t i = 0; i < count; ++i)
-            left[i] = static_cast<float>(left[i] + static_cast<double>(signal[i]) * env[i] * gain);
-        return;
-    }
-    const double leftGain = leftGain_;
-    const double rightGain = rightGain_;
-    const double sendGain = sendGain_;
-    for (int32_t i = 0; i < count; ++i) {
-        const double x = static_cast<double>(signal[i]) * env[i];
-        right[i] = static_cast<float>(right[i] + rightGain * x);
-        left[i] = static_cast<float>(left[i] + leftGain * x);
-        send[i] = static_cast<float>(send[i] + sendGain * x);
-    }
+    ampSamples(gains(), left, right, send, signal, env, count);
 }
 
 }  // namespace drubel

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "dsp/voiceloops.h"
+
 namespace drubel {
 
 class Amp {
@@ -31,6 +33,8 @@ public:
     // bus as both left and right) and ignores pan and delay mix.
     void process(float* left, float* right, float* send, const float* signal, const float* env,
                  int32_t count);
+    // The gains process uses, for the lane kernels.
+    AmpGains gains() const;
 
 private:
     float velocity_ = 1.0f;

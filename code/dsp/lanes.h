@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "dsp/filterrun.h"
+#include "dsp/voiceloops.h"
 
 namespace drubel {
 
@@ -35,6 +36,12 @@ struct EnvelopeLanes {
 struct LaneKernels {
     void (*filter)(FilterLanes& lanes, int32_t count);
     void (*envelopes)(EnvelopeLanes& lanes, int32_t count);
+    // The loops of dsp/voiceloops.h.
+    void (*mix)(const MixGains& g, float* io, const float* osc2, const float* levelEnv,
+                const float* crack, int32_t count);
+    void (*drive)(const DriveGains& g, float* buffer, int32_t count);
+    void (*amp)(const AmpGains& g, float* left, float* right, float* send, const float* signal,
+                const float* env, int32_t count);
 };
 
 // Whether this CPU runs the set; plain always does.

@@ -171,7 +171,8 @@ void DrumVoice::renderLanes(DrumVoice* const* group, int32_t size, const VoiceBu
                        m[v.osc2PitchEnvSource], count);
         v.osc1.process(slots[s].mix, slots[s].osc2, m[v.osc1PitchEnvSource], m[v.osc1FmEnvSource],
                        count);
-        v.mixer.process(slots[s].mix, slots[s].osc2, m[v.osc2LevelEnvSource], m[2], count);
+        kernels.mix(v.mixer.gains(), slots[s].mix, slots[s].osc2, m[v.osc2LevelEnvSource], m[2],
+                    count);
     }
 
     // Filters; unused lanes filter silence in the scratch buffer.
@@ -196,10 +197,10 @@ void DrumVoice::renderLanes(DrumVoice* const* group, int32_t size, const VoiceBu
 
     for (int32_t s = 0; s < size; ++s) {
         DrumVoice& v = *group[s];
-        v.drive.process(slots[s].mix, count);
-        v.amp.process(slots[s].outputs[v.outLeft], slots[s].outputs[v.outRight],
-                      slots[s].delaySends[v.delaySend], slots[s].mix,
-                      slots[s].modulation[v.ampEnvSource], count);
+        kernels.drive(v.drive.gains(), slots[s].mix, count);
+        kernels.amp(v.amp.gains(), slots[s].outputs[v.outLeft], slots[s].outputs[v.outRight],
+                    slots[s].delaySends[v.delaySend], slots[s].mix,
+                    slots[s].modulation[v.ampEnvSource], count);
         v.endLaneBlock(count);
     }
 }
