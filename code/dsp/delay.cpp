@@ -6,6 +6,7 @@
 #include <cmath>
 #include <new>
 
+#include "dsp/steadyblock.h"
 #include "params/utilities.h"
 
 namespace drubel {
@@ -140,17 +141,20 @@ void DelayEffect::setSampleRate(float rate) {
         length = 1;
         while (static_cast<double>(length) <= samples) length <<= 1;
     }
+    bool fresh = false;
     if (!line || length != lineMask + 1) {
         line.reset();  // freed first so that the new line has the memory
         lineMask = 0;
         if (length != 0) line.reset(new (std::nothrow) float[length]());
         if (line) {
             lineMask = length - 1;
+            fresh = true;
         } else {
             setOutOfMemory();
         }
     }
     reset();
+    if (fresh) zeroWrites = lineMask + 1;
 }
 
 void DelayEffect::reset() {
@@ -162,6 +166,7 @@ void DelayEffect::reset() {
     updateModIncrement();
     writeIndex = 0;
     modPhase = 0;
+    zeroWrites = 0;  // the line is kept, but which of its samples are zero is no longer known
 }
 
 // The delay time as a fraction of the line, 0 to 1.
@@ -191,10 +196,68 @@ void DelayEffect::process(float* left, float* right, float* send, const vst2::Vs
     const double fullB = tB * maxDelaySamples;
     float* outA = spread >= 0.0f ? right : left;
     float* outB = spread >= 0.0f ? left : right;
-    if (lfoDepth != 0.0f) {
+    const bool modulated = lfoDepth != 0.0f;
+    if (silent(send, count)) {
+        if (modulated) {
+            runSilent<true>(outA, outB, count);
+        } else {
+            runSilent<false>(outA, outB, count);
+        }
+        return;
+    }
+    if (modulated) {
         run<true>(outA, outB, send, fullA, fullB, count);
     } else {
         run<false>(outA, outB, send, fullA, fullB, count);
+    }
+    countZeroWrites(count);
+}
+
+// A line of zero bits, zero taps and a send of zero bits: every tap reads +0, the filters give
+// +0 (their weights keep their signs: hold and now >= 0, prev <= 0), the feedback writes +0.
+bool DelayEffect::silent(const float* send, int32_t count) const {
+    if (zeroWrites <= lineMask) return false;
+    if ((floatBits(tapOutA) | floatBits(tapOutB) | floatBits(tapPrevA) | floatBits(tapPrevB)) !=
+        0) {
+        return false;
+    }
+    uint32_t bits;
+    return constantBlock(send, count, bits) && bits == 0;
+}
+
+// What run() does in silence: only the outputs' + 0 (which turns -0 into +0), the write
+// position and the sweep move.
+template <bool kModulated>
+void DelayEffect::runSilent(float* outA, float* outB, int32_t count) {
+    for (int32_t n = 0; n < count; ++n) {
+        outB[n] = static_cast<float>(static_cast<double>(outB[n]) + 0.0);
+        outA[n] = static_cast<float>(static_cast<double>(outA[n]) + 0.0);
+    }
+    if constexpr (kModulated) {
+        const double increment = modIncrement;
+        float phase = modPhase;
+        for (int32_t n = 0; n < count; ++n) {
+            double next = static_cast<double>(phase) + increment;
+            if (next >= kPhaseLimit) next -= kPhaseSpan;
+            phase = static_cast<float>(next);
+        }
+        modPhase = phase;
+    }
+    writeIndex = (writeIndex + static_cast<uint32_t>(count)) & lineMask;
+    zeroWrites =
+        zeroWrites + static_cast<uint32_t>(count) > lineMask ? lineMask + 1 : zeroWrites + count;
+}
+
+// How many of the latest writes hold zero bits, from the block just written.
+void DelayEffect::countZeroWrites(int32_t count) {
+    const float* buffer = line.get();
+    uint32_t zeros = 0;
+    const uint32_t written = static_cast<uint32_t>(count);
+    while (zeros < written && floatBits(buffer[(writeIndex - zeros) & lineMask]) == 0) ++zeros;
+    if (zeros < written) {
+        zeroWrites = zeros;
+    } else {
+        zeroWrites = zeroWrites + written > lineMask ? lineMask + 1 : zeroWrites + written;
     }
 }
 

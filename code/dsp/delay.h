@@ -48,6 +48,10 @@ private:
     void updateFilterWeights();
     void updateModIncrement();
     double lineFraction(const vst2::VstTimeInfo* time) const;
+    bool silent(const float* send, int32_t count) const;
+    template <bool kModulated>
+    void runSilent(float* outA, float* outB, int32_t count);
+    void countZeroWrites(int32_t count);
     template <bool kModulated>
     void run(float* outA, float* outB, float* send, double fullA, double fullB, int32_t count);
 
@@ -69,6 +73,7 @@ private:
     std::unique_ptr<float[]> line;
     uint32_t lineMask = 0;
     uint32_t writeIndex = 0;
+    uint32_t zeroWrites = 0;  // the latest writes that were all zero bits, up to the line length
     float modPhase = 0;
     float modIncrement = 0;
     float sampleRate;
