@@ -4,6 +4,7 @@
 #include "dsp/adenvelope.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace drubel {
 
@@ -43,6 +44,8 @@ void AdEnvelope::setSampleRate(float rate) {
 }
 
 void AdEnvelope::setAttack(float a) {
+    // The same setting (bit for bit) gives the same step: no power to compute again.
+    if (std::memcmp(&a, &attackValue_, sizeof a) == 0) return;
     attackValue_ = a;
     computeAttackStep();
 }
@@ -99,13 +102,23 @@ void AdEnvelope::computeCoefficients(float s) {
     const bool releasing = state_ == kReleaseTail || state_ == kReleaseCurve;
     const double time = releasing && releaseValue_ > 0.0f ? releaseValue_ : decayValue_;
     // Samples: 10 ms to 16 s.
+    const bool hold = decayValue_ == 1.0f && releaseValue_ > 0.0f &&
+                      (state_ == kDecayTail || state_ == kDecayCurve || state_ == kAttack);
+    for (const CachedCoefficients& k : cached_) {
+        if (k.valid && k.hold == hold && std::memcmp(&k.time, &time, sizeof time) == 0 &&
+            std::memcmp(&k.s, &s, sizeof s) == 0 &&
+            std::memcmp(&k.rate, &sampleRate_, sizeof sampleRate_) == 0) {
+            endLevel_ = k.endLevel;
+            multiplier_ = k.multiplier;
+            subtrahend_ = k.subtrahend;
+            return;
+        }
+    }
     double samples = std::pow(1600.0, time) * 0.01 * sampleRate_;
     if (!(samples > 0.0)) samples = 0.0001;
     double end = 0.0;
     double m;
     double c;
-    const bool hold = decayValue_ == 1.0f && releaseValue_ > 0.0f &&
-                      (state_ == kDecayTail || state_ == kDecayCurve || state_ == kAttack);
     if (hold) {
         m = 1.0;
         c = 0.0;
@@ -139,6 +152,9 @@ void AdEnvelope::computeCoefficients(float s) {
     endLevel_ = end < kMinEndLevel ? kMinEndLevel : static_cast<float>(end);
     multiplier_ = static_cast<float>(m);
     subtrahend_ = static_cast<float>(c);
+    CachedCoefficients& k = cached_[nextCached_];
+    nextCached_ = (nextCached_ + 1) % kCachedSets;
+    k = CachedCoefficients{true, hold, time, s, sampleRate_, endLevel_, multiplier_, subtrahend_};
 }
 
 void AdEnvelope::enterRelease() {

@@ -82,6 +82,22 @@ private:
     float subtrahend_;
     float sampleRate_;
     float attackValue_;  // kept so that a new sample rate can recompute the attack step
+
+    // The last coefficient sets computed, so that a note of an unchanged sound computes no
+    // power: every input of computeCoefficients is in the key.
+    struct CachedCoefficients {
+        bool valid = false;
+        bool hold = false;
+        double time = 0.0;
+        float s = 0.0f;
+        float rate = 0.0f;
+        float endLevel = 0.0f;
+        float multiplier = 0.0f;
+        float subtrahend = 0.0f;
+    };
+    static constexpr int kCachedSets = 6;
+    CachedCoefficients cached_[kCachedSets];
+    int32_t nextCached_ = 0;
 };
 
 }  // namespace drubel

@@ -145,13 +145,14 @@ void VoiceFilter::setModDepth(float value) {
     modDepth = static_cast<float>(signedFourth(value));
 }
 
+// Kept in freeIncrement, so that a note start (reset) computes no power.
 void VoiceFilter::computeFreeIncrement() {
     if (modSpeed == 0.0f) {
-        lfoIncrement = 0.0f;
+        freeIncrement = lfoIncrement = 0.0f;
         return;
     }
     double rate = 0.01 * std::pow(100000.0, static_cast<double>(modSpeed));  // 0.01 Hz to 1 kHz
-    lfoIncrement = static_cast<float>(rate * kUpdateInterval / sampleRate);
+    freeIncrement = lfoIncrement = static_cast<float>(rate * kUpdateInterval / sampleRate);
 }
 
 void VoiceFilter::trigger(float noteVelocity) {
@@ -170,7 +171,7 @@ void VoiceFilter::reset() {
     updateCounter = 1;
     cutoffSmoothed = cutoffTarget;
     band = low = in1 = in2 = 0.0f;
-    computeFreeIncrement();
+    lfoIncrement = freeIncrement;
     double f;
     double q;
     cutoffCoefficients(tables->filterCoefficient, type, resonance, clampUnit(cutoffTarget), f, q);

@@ -113,8 +113,9 @@ private:
     float modSpeed = 0.1f;
     float modSync = 0.0f;
     float modDepth = 0.0f;
-    float lfoPhase = 0.0f;      // cycles, 0 to 1
-    float lfoIncrement = 0.1f;  // cycles per update point
+    float lfoPhase = 0.0f;       // cycles, 0 to 1
+    float lfoIncrement = 0.1f;   // cycles per update point
+    float freeIncrement = 0.1f;  // the free-running LFO's, from "Filter Mod Speed" and the rate
     float glideKeep = 0.75f;
     float glideStep = 0.25f;
     float cutoffSmoothed = 0.9f;
