@@ -10,6 +10,7 @@
 #include "dsp/cdrive.h"
 #include "dsp/cintdif.h"
 #include "dsp/filter.h"
+#include "params/synctables.h"
 #include "shared/tables.h"
 
 namespace drubel {
@@ -41,7 +42,7 @@ void runFilter(benchmark::State& state, bool withLfo) {
     filter.setResonance(0.7f);
     filter.setEnvAmount(withLfo ? 0.6f : 0.0f);
     filter.setModSpeed(0.5f);
-    filter.setModSync(withLfo ? kFilterModSyncClocks[8] : kFilterModSyncClocks[0]);
+    filter.setModSync(withLfo ? kFilterModSyncTable[8].clocks : kFilterModSyncTable[0].clocks);
     filter.setModDepth(withLfo ? 0.7f : 0.0f);
     filter.trigger(1.0f);
     const std::vector<float> source = noise(static_cast<size_t>(n));

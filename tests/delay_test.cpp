@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "golden.h"
-#include "params/utilities.h"
+#include "params/synctables.h"
+#include "shared/outofmemory.h"
 
 namespace drubel {
 namespace {
@@ -141,7 +142,7 @@ TEST(DelayEffect, SyncedLengthFollowsTempo) {
         SCOPED_TRACE(testing::Message() << "step " << c.step << " tempo " << c.tempo);
         DelayEffect delay;
         delay.setTime(0.3f);  // ignored while synced
-        delay.setSync(kDelaySyncClocks[c.step]);
+        delay.setSync(kDelaySyncTable[c.step].clocks);
         const vst2::VstTimeInfo info = timeAt(c.tempo);
         const Stereo out = render(delay, impulse(static_cast<size_t>(c.length) + 8), 512,
                                   c.hasTime ? &info : nullptr);
@@ -390,7 +391,7 @@ TEST(DelayEffect, BlockSizeDoesNotChangeTheResult) {
     };
     const Config configs[] = {
         {"static", 0.07f, 0, -0.6f, 0.2f, 0.1f, 0, 0.4f, 0.6f},
-        {"swept", 0.3f, kDelaySyncClocks[7], 0.8f, -0.3f, 0.9f, 0.7f, 0.2f, 0.5f},
+        {"swept", 0.3f, kDelaySyncTable[7].clocks, 0.8f, -0.3f, 0.9f, 0.7f, 0.2f, 0.5f},
     };
     const int sizes[] = {1, 2, 7, 31, 32, 33, 64, 100, 256, 1000};
     const std::vector<float> input = noiseBursts(6000);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "golden.h"
+#include "params/synctables.h"
 #include "shared/getrand.h"
 
 namespace drubel {
@@ -62,7 +63,7 @@ protected:
         f.setEnvAmount(0.0f);
         f.setEnvVelocity(0.0f);
         f.setModSpeed(0.0f);
-        f.setModSync(kFilterModSyncClocks[1]);  // "Key": phase 0, increment 0
+        f.setModSync(kFilterModSyncTable[1].clocks);  // "Key": phase 0, increment 0
         f.setModDepth(0.0f);
         f.trigger(1.0f);
     }
@@ -102,7 +103,7 @@ TEST_F(VoiceFilterTest, CountZeroOrLessChangesNothing) {
     VoiceFilter f;
     load(f, kFilterLowPass, 0.5f, 0.7f);
     f.setModSync(
-        kFilterModSyncClocks[7]);  // a synced LFO would rewrite phase and increment per call
+        kFilterModSyncTable[7].clocks);  // a synced LFO would rewrite phase and increment per call
     std::vector<float> block = noise(40, 1);
     run(f, block.data(), 40);
     const VoiceFilter::State before = f.state();
@@ -250,7 +251,7 @@ TEST_F(VoiceFilterTest, SyncedIncrementFollowsTheTempo) {
     for (const Case& c : cases) {
         VoiceFilter f;
         load(f, kFilterLowPass, 0.5f, 0.0f);
-        f.setModSync(kFilterModSyncClocks[c.syncIndex]);
+        f.setModSync(kFilterModSyncTable[c.syncIndex].clocks);
         const vst2::VstTimeInfo time = hostTime(c.tempo, 0.0, false);
         std::vector<float> block(32, 0.0f);
         run(f, block.data(), 32, &time);
@@ -259,7 +260,7 @@ TEST_F(VoiceFilterTest, SyncedIncrementFollowsTheTempo) {
     // Without time information: 120 BPM.
     VoiceFilter f;
     load(f, kFilterLowPass, 0.5f, 0.0f);
-    f.setModSync(kFilterModSyncClocks[7]);
+    f.setModSync(kFilterModSyncTable[7].clocks);
     std::vector<float> block(32, 0.0f);
     run(f, block.data(), 32, nullptr);
     EXPECT_FLOAT_EQ(f.state().lfoIncrement, static_cast<float>(2.0 * 32.0 / kRate));
@@ -269,7 +270,7 @@ TEST_F(VoiceFilterTest, PlayingTransportLocksThePhase) {
     // "1 bar" at ppqPos 2.0: phase 0.5, so the triangle is at -1 at the first update point.
     VoiceFilter f;
     load(f, kFilterLowPass, 0.75f, 0.0f);
-    f.setModSync(kFilterModSyncClocks[5]);
+    f.setModSync(kFilterModSyncTable[5].clocks);
     f.setModDepth(unshaped(0.5f));
     vst2::VstTimeInfo time = hostTime(120.0, 2.0, true);
     std::vector<float> block(1, 0.0f);
@@ -288,7 +289,7 @@ TEST_F(VoiceFilterTest, StoppedFreeLfoGivesARandomOffsetPerNote) {
     seedRandom(1);
     VoiceFilter f;
     load(f, kFilterLowPass, 0.5f, 0.0f);
-    f.setModSync(kFilterModSyncClocks[0]);
+    f.setModSync(kFilterModSyncTable[0].clocks);
     f.setModDepth(unshaped(0.25f));
     std::vector<float> phases;
     for (int note = 0; note < 4; ++note) {
@@ -334,7 +335,7 @@ TEST_F(VoiceFilterTest, HostileHostTimeKeepsTheLfoFinite) {
             for (double ppq : positions) {
                 VoiceFilter f;
                 load(f, kFilterLowPass, 0.5f, 0.5f);
-                f.setModSync(kFilterModSyncClocks[syncIndex]);
+                f.setModSync(kFilterModSyncTable[syncIndex].clocks);
                 f.setModDepth(1.0f);
                 const vst2::VstTimeInfo time = hostTime(tempo, ppq, true);
                 for (int call = 0; call < 4; ++call) {
@@ -347,7 +348,7 @@ TEST_F(VoiceFilterTest, HostileHostTimeKeepsTheLfoFinite) {
                 }
                 // Unusable tempos fall back to 120 BPM.
                 if (!(tempo >= 0.0) || std::isinf(tempo)) {
-                    const double r = 24.0 / kFilterModSyncClocks[syncIndex];
+                    const double r = 24.0 / kFilterModSyncTable[syncIndex].clocks;
                     EXPECT_FLOAT_EQ(f.state().lfoIncrement, float(2.0 * r * 32.0 / kRate));
                 }
             }
@@ -386,7 +387,7 @@ TEST_F(VoiceFilterTest, ProcessMatchesThePlainFormForAnyBlockSize) {
                 load(*f, kFilterNotch, 0.6f, 0.8f);
                 f->setEnvAmount(0.7f);
                 f->setModSpeed(0.6f);
-                f->setModSync(kFilterModSyncClocks[syncIndex]);
+                f->setModSync(kFilterModSyncTable[syncIndex].clocks);
                 f->setModDepth(0.8f);
                 f->trigger(0.9f);
             }
@@ -417,7 +418,7 @@ TEST_F(VoiceFilterTest, FilteredNoiseBurstGolden) {
     VoiceFilter f;
     load(f, kFilterLowPass, 0.55f, 0.85f);
     f.setEnvAmount(0.8f);
-    f.setModSync(kFilterModSyncClocks[8]);
+    f.setModSync(kFilterModSyncTable[8].clocks);
     f.setModDepth(0.6f);
     f.trigger(0.75f);
     std::vector<float> block = noise(512, 77);

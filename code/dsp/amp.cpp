@@ -7,8 +7,6 @@ namespace drubel {
 
 namespace {
 
-// Outputs from here on are single buses without pan and delay send.
-constexpr int32_t kFirstSingleOutput = 2;
 constexpr double kMaxGain = 6.0;
 
 }  // namespace
@@ -38,7 +36,7 @@ void Amp::setDelayMix(float v) {
 }
 
 void Amp::setOutput(int32_t n) {
-    output_ = n;
+    stereo_ = kOutputRoutes[n < 0 ? 0 : (n < kNumRoutes ? n : kNumRoutes - 1)].stereo;
     recompute();
 }
 
@@ -66,7 +64,7 @@ void Amp::recompute() {
 
 void Amp::process(float* left, float* right, float* send, const float* signal, const float* env,
                   int32_t count) {
-    if (output_ >= kFirstSingleOutput) {
+    if (!stereo_) {
         const double gain = gain_;
         for (int32_t i = 0; i < count; ++i)
             left[i] = static_cast<float>(left[i] + static_cast<double>(signal[i]) * env[i] * gain);

@@ -1,12 +1,11 @@
 // Output smoothing stage of one output.
 #include "dsp/cbass.h"
 
+#include "dsp/dsp.h"
+
 namespace drubel {
 
 namespace {
-
-// Keeps the low-pass state out of the denormal range in silence.
-constexpr double kAntiDenormal = 1e-11;
 
 struct BassCoefficients {
     double coefficient;

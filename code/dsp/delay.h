@@ -10,12 +10,6 @@
 
 namespace drubel {
 
-// Note lengths in MIDI clocks (24 to a quarter note) by "Delay Sync" step; 0 means not synced.
-// Steps 1-8 are plain lengths, 9-14 dotted and 15-21 triplets.
-inline constexpr int kDelaySyncSteps = 22;
-inline constexpr float kDelaySyncClocks[kDelaySyncSteps] = {
-    0, 192, 96, 48, 24, 12, 6, 3, 1.5f, 72, 36, 18, 9, 4.5f, 2.25f, 64, 32, 16, 8, 4, 2, 1};
-
 class DelayEffect {
 public:
     DelayEffect();
@@ -25,7 +19,7 @@ public:
 
     // Parameter setters, each in the parameter's own range (values outside it are limited).
     void setTime(float time);          // 0..1; the fraction of the line is time squared
-    void setSync(float clocks);        // an entry of kDelaySyncClocks
+    void setSync(float clocks);        // note length in MIDI clocks; 0 is not synced
     void setFeedback(float feedback);  // -1..1
     void setSpread(float spread);      // -0.5..0.5; >= 0 puts tap B on the left
     void setModSpeed(float speed);     // 0..1, i.e. 0.01 Hz to 10 Hz

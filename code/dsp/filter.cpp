@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "dsp/dsp.h"
 #include "shared/getrand.h"
 
 namespace drubel {
@@ -12,12 +13,10 @@ namespace {
 constexpr int32_t kUpdateInterval = 32;  // samples between coefficient updates
 constexpr double kInputScale = 0.18;     // headroom for the resonant peak
 constexpr double kBandLimit = 0.6;       // keeps the filter bounded when damping vanishes
-constexpr double kDefaultTempo = 120.0;  // BPM without usable host time
-constexpr double kClocksPerQuarter = 24.0;
 
-// Written so that a NaN ends up at 0 and can never index the coefficient table.
+// A NaN ends up at 0 and can never index the coefficient table.
 inline double clampUnit(double c) {
-    return c > 0.0 ? (c < 1.0 ? c : 1.0) : 0.0;
+    return limitTo(c, 0.0, 1.0);
 }
 
 // y - floor(y) in [0, 1): for a tiny negative y the difference rounds to 1.0, which is 0.
@@ -37,11 +36,6 @@ inline float storePhase(double phase) {
 inline double wrapIncrement(double inc) {
     if (inc >= 0.0 && inc < 1.0) return inc;
     return std::isfinite(inc) && inc > 0.0 ? inc - std::floor(inc) : 0.0;
-}
-
-inline double signedFourth(double v) {
-    double v4 = v * v * v * v;
-    return v < 0.0 ? -v4 : v4;
 }
 
 // Truncation toward zero that stays defined for NaN and out-of-range values (unknown code -1).
@@ -280,7 +274,7 @@ void VoiceFilter::loadRun(Run& run, const vst2::VstTimeInfo* time) const {
     if (modSync > 0.0f) {
         const double cyclesPerQuarter = kClocksPerQuarter / modSync;
         // Hosts send 0, negative or non-finite tempos while stopped or by mistake.
-        double tempo = kDefaultTempo;
+        double tempo = kFallbackTempo;
         if (time != nullptr && std::isfinite(time->tempo) && time->tempo >= 0.0) {
             tempo = time->tempo;
         }

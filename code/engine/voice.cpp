@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "params/parameters.h"
+#include "params/synctables.h"
 
 namespace drubel {
 
@@ -19,13 +20,6 @@ int32_t clampedIndex(float v, int32_t last) {
     const int32_t i = v > 0.0f ? static_cast<int32_t>(v) : 0;
     return std::min(i, last);
 }
-
-struct Route {
-    int32_t left, right, send;
-};
-
-// Outputs "1-2" and "3-4" are panned pairs feeding delays 1 and 2; "5" to "8" single buses.
-constexpr Route kRoutes[6] = {{0, 1, 0}, {2, 3, 1}, {4, 4, 0}, {5, 5, 0}, {6, 6, 0}, {7, 7, 0}};
 
 }  // namespace
 
@@ -129,8 +123,7 @@ void DrumVoice::applySound() {
     filter.setEnvAmount(v(kFilterEnv));
     filter.setEnvVelocity(v(kFilterEnvVel));
     filter.setModSpeed(v(kFilterModSpeed));
-    filter.setModSync(
-        kFilterModSyncClocks[clampedIndex(v(kFilterModSync), kFilterModSyncCount - 1)]);
+    filter.setModSync(kFilterModSyncTable[syncStep(v(kFilterModSync), kFilterModSyncSteps)].clocks);
     filter.setModDepth(v(kFilterModDepth));
     drive.setDrive(v(kDrive));
     filterEnvSource = source(v(kFilterEnvSelect));
@@ -139,15 +132,16 @@ void DrumVoice::applySound() {
     amp.setVelocityAmount(v(kAmpVelocity));
     amp.setPan(v(kPan));
     amp.setDelayMix(v(kDelayMix));
-    outputSelect = clampedIndex(v(kOutput), 5);
+    outputSelect = clampedIndex(v(kOutput), kNumRoutes - 1);
     amp.setOutput(outputSelect);
     route();
 }
 
 void DrumVoice::route() {
-    outLeft = kRoutes[outputSelect].left;
-    outRight = kRoutes[outputSelect].right;
-    delaySend = kRoutes[outputSelect].send;
+    const OutputRoute& r = kOutputRoutes[outputSelect];
+    outLeft = r.left;
+    outRight = r.right;
+    delaySend = r.send;
 }
 
 void DrumVoice::takeOverScheduledNote() {

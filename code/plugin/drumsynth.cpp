@@ -8,7 +8,8 @@
 #include <new>
 
 #include "diagnostics/diagnostics.h"
-#include "params/utilities.h"
+#include "params/synctables.h"
+#include "shared/outofmemory.h"
 
 namespace drubel {
 
@@ -247,8 +248,7 @@ void PercussionPlugin::applyPendingChanges() {
 void PercussionPlugin::applyDelaySettings(int d) {
     DelayEffect& delay = delays[d];
     delay.setTime(delayValue(d, kDelayTime));
-    const int step = static_cast<int>(delayValue(d, kDelaySync));
-    delay.setSync(kDelaySyncClocks[std::clamp(step, 0, kDelaySyncSteps - 1)]);
+    delay.setSync(kDelaySyncTable[syncStep(delayValue(d, kDelaySync), kDelaySyncSteps)].clocks);
     delay.setFeedback(delayValue(d, kDelayFeedback));
     delay.setSpread(delayValue(d, kDelaySpread));
     delay.setModSpeed(delayValue(d, kDelayModSpeed));
@@ -279,10 +279,6 @@ void PercussionPlugin::renderPiece(float* const* outputs, int32_t count,
 
 int PercussionPlugin::selectedSound() const {
     return static_cast<int>(globalValues[kSelectedSound].load(std::memory_order_relaxed));
-}
-
-int PercussionPlugin::numberOfVoices() const {
-    return static_cast<int>(globalValues[kNumberOfVoices].load(std::memory_order_relaxed));
 }
 
 bool PercussionPlugin::getOutputProperties(VstInt32 index, vst2::VstPinProperties* properties) {

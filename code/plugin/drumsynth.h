@@ -128,7 +128,6 @@ public:
 
 private:
     int selectedSound() const;
-    int numberOfVoices() const;
     void setSoundParameter(int sound, int row, float normalized);
     void setDelayParameter(int delay, int row, float normalized);
     void setGlobalParameter(int row, float normalized);
