@@ -49,15 +49,13 @@ void runFilter(benchmark::State& state, bool withLfo) {
     std::vector<float> buffer(source.size());
     std::vector<float> env(source.size());
     for (size_t i = 0; i < env.size(); ++i) env[i] = std::exp(-static_cast<float>(i) / 300.0f);
-    vst2::VstTimeInfo time{};
-    time.tempo = 128.0;
-    time.flags = vst2::kVstTransportPlaying;
+    SongTime time{128.0, 0.0, true};
     for (auto _ : state) {
         // Fresh input each time: filtering the output again would decay into denormals.
         std::memcpy(buffer.data(), source.data(), source.size() * sizeof(float));
-        filter.process(buffer.data(), env.data(), withLfo ? &time : nullptr, n);
+        filter.process(buffer.data(), env.data(), withLfo ? time : SongTime{}, n);
         benchmark::DoNotOptimize(buffer.data());
-        time.ppqPos += 0.01;
+        time.quarters += 0.01;
     }
     perSample(state, n);
 }

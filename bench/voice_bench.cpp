@@ -127,7 +127,7 @@ struct VoiceRig {
         std::memset(sendPointers[0], 0, sizeof(float) * static_cast<size_t>(count));
         const VoiceBuffers b{busPointers, sendPointers, mix.data(), osc2.data(),
                              modulationPointers};
-        voice.render(b, nullptr, count);
+        voice.render(b, SongTime{}, count);
     }
 };
 

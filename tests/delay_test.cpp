@@ -26,7 +26,7 @@ struct Stereo {
 
 // Runs `input` through the send in blocks of `block` samples onto silent outputs.
 Stereo render(DelayEffect& delay, const std::vector<float>& input, int block = 256,
-              const vst2::VstTimeInfo* time = nullptr) {
+              const SongTime& time = SongTime{}) {
     Stereo out{std::vector<float>(input.size()), std::vector<float>(input.size())};
     std::vector<float> send(block);
     for (size_t start = 0; start < input.size(); start += block) {
@@ -55,12 +55,10 @@ std::vector<float> noiseBursts(size_t length) {
     return v;
 }
 
-vst2::VstTimeInfo timeAt(double tempo) {
-    vst2::VstTimeInfo info{};
-    info.tempo = tempo;
-    info.sampleRate = 44100;
-    info.flags = vst2::kVstTempoValid;
-    return info;
+SongTime timeAt(double tempo) {
+    SongTime time;
+    time.tempo = tempo;
+    return time;
 }
 
 // Centre of gravity of the first echo: an impulse read at a fractional tap length spreads over
@@ -143,9 +141,9 @@ TEST(DelayEffect, SyncedLengthFollowsTempo) {
         DelayEffect delay;
         delay.setTime(0.3f);  // ignored while synced
         delay.setSync(kDelaySyncTable[c.step].clocks);
-        const vst2::VstTimeInfo info = timeAt(c.tempo);
+        const SongTime info = timeAt(c.tempo);
         const Stereo out = render(delay, impulse(static_cast<size_t>(c.length) + 8), 512,
-                                  c.hasTime ? &info : nullptr);
+                                  c.hasTime ? info : SongTime{});
         EXPECT_TRUE(allFinite(out.left) && allFinite(out.right));
         EXPECT_NEAR(firstEchoCentre(out.right), c.length + 1, 1e-3);
     }
@@ -367,7 +365,7 @@ TEST(DelayEffect, AddsOntoOutputsAndClearsTheSend) {
     auto delay = make();
     std::vector<float> left(64, 0.25f), right(64, -0.5f), send = noiseBursts(64);
     const std::vector<float> input = send;
-    delay->process(left.data(), right.data(), send.data(), nullptr, 64);
+    delay->process(left.data(), right.data(), send.data(), SongTime{}, 64);
     EXPECT_TRUE(std::all_of(send.begin(), send.end(), [](float v) { return v == 0.0f; }));
     EXPECT_EQ(left[0], 0.25f);  // the line held nothing yet
     EXPECT_EQ(left[1], 0.25f + input[0]);
@@ -375,8 +373,8 @@ TEST(DelayEffect, AddsOntoOutputsAndClearsTheSend) {
 
     auto twin = make();
     render(*twin, input);
-    delay->process(nullptr, nullptr, nullptr, nullptr, 0);
-    delay->process(nullptr, nullptr, nullptr, nullptr, -5);
+    delay->process(nullptr, nullptr, nullptr, SongTime{}, 0);
+    delay->process(nullptr, nullptr, nullptr, SongTime{}, -5);
     const std::vector<float> more = noiseBursts(100);
     const Stereo a = render(*delay, more), b = render(*twin, more);
     EXPECT_EQ(a.left, b.left);
@@ -395,7 +393,7 @@ TEST(DelayEffect, BlockSizeDoesNotChangeTheResult) {
     };
     const int sizes[] = {1, 2, 7, 31, 32, 33, 64, 100, 256, 1000};
     const std::vector<float> input = noiseBursts(6000);
-    const vst2::VstTimeInfo info = timeAt(133);
+    const SongTime info = timeAt(133);
     for (const Config& c : configs) {
         auto make = [&c] {
             auto d = std::make_unique<DelayEffect>();
@@ -410,11 +408,11 @@ TEST(DelayEffect, BlockSizeDoesNotChangeTheResult) {
             return d;
         };
         auto whole = make();
-        const Stereo reference = render(*whole, input, static_cast<int>(input.size()), &info);
+        const Stereo reference = render(*whole, input, static_cast<int>(input.size()), info);
         for (int size : sizes) {
             SCOPED_TRACE(testing::Message() << c.name << " block " << size);
             auto split = make();
-            const Stereo out = render(*split, input, size, &info);
+            const Stereo out = render(*split, input, size, info);
             EXPECT_EQ(out.left, reference.left);
             EXPECT_EQ(out.right, reference.right);
         }
@@ -460,7 +458,7 @@ TEST(DelayEffectDeathTest, WithoutALineItOnlyClearsTheSend) {
         bool ok = outOfMemory();
         std::vector<float> left(32, 0.5f), right(32, 0.5f), send(32, 1.0f);
         for (int i = 0; i < 3; ++i) {
-            delay.process(left.data(), right.data(), send.data(), nullptr, 32);
+            delay.process(left.data(), right.data(), send.data(), SongTime{}, 32);
             ok = ok && std::all_of(send.begin(), send.end(), [](float v) { return v == 0; });
             std::fill(send.begin(), send.end(), 1.0f);
         }

@@ -41,13 +41,8 @@ std::vector<float> noise(size_t n, uint32_t seed) {
     return v;
 }
 
-vst2::VstTimeInfo hostTime(double tempo, double ppqPos, bool playing) {
-    vst2::VstTimeInfo t{};
-    t.sampleRate = kRate;
-    t.tempo = tempo;
-    t.ppqPos = ppqPos;
-    t.flags = playing ? vst2::kVstTransportPlaying : 0;
-    return t;
+SongTime hostTime(double tempo, double quarters, bool playing) {
+    return SongTime{tempo, quarters, playing};
 }
 
 class VoiceFilterTest : public ::testing::Test {
@@ -68,7 +63,7 @@ protected:
         f.trigger(1.0f);
     }
 
-    void run(VoiceFilter& f, float* buffer, int32_t n, const vst2::VstTimeInfo* time = nullptr) {
+    void run(VoiceFilter& f, float* buffer, int32_t n, const SongTime& time = SongTime{}) {
         if (env.size() < static_cast<size_t>(n)) env.resize(static_cast<size_t>(n), 0.0f);
         f.process(buffer, env.data(), time, n);
     }
@@ -107,10 +102,10 @@ TEST_F(VoiceFilterTest, CountZeroOrLessChangesNothing) {
     std::vector<float> block = noise(40, 1);
     run(f, block.data(), 40);
     const VoiceFilter::State before = f.state();
-    const vst2::VstTimeInfo time = hostTime(97.0, 3.3, true);
+    const SongTime time = hostTime(97.0, 3.3, true);
     float x = 0.25f;
-    f.process(&x, env.data(), &time, 0);
-    f.process(&x, env.data(), &time, -8);
+    f.process(&x, env.data(), time, 0);
+    f.process(&x, env.data(), time, -8);
     EXPECT_TRUE(f.state() == before);
     EXPECT_EQ(x, 0.25f);
 }
@@ -149,7 +144,7 @@ TEST_F(VoiceFilterTest, UpdatePointsFollowTheSampleCountAcrossCalls) {
     // Ten samples from a counter of 5: one update point, at the fifth sample, which reads the
     // envelope of that same sample.
     std::vector<float> envelope = {0.9f, 0.8f, 0.7f, 0.6f, 0.2f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
-    f.process(block.data(), envelope.data(), nullptr, 10);
+    f.process(block.data(), envelope.data(), SongTime{}, 10);
     EXPECT_EQ(f.state().updateCounter, 27);
     EXPECT_NEAR(f.state().freqCoef, steadyAt(0.2f).freqCoef, 1e-6f);
 }
@@ -252,9 +247,9 @@ TEST_F(VoiceFilterTest, SyncedIncrementFollowsTheTempo) {
         VoiceFilter f;
         load(f, kFilterLowPass, 0.5f, 0.0f);
         f.setModSync(kFilterModSyncTable[c.syncIndex].clocks);
-        const vst2::VstTimeInfo time = hostTime(c.tempo, 0.0, false);
+        const SongTime time = hostTime(c.tempo, 0.0, false);
         std::vector<float> block(32, 0.0f);
-        run(f, block.data(), 32, &time);
+        run(f, block.data(), 32, time);
         EXPECT_FLOAT_EQ(f.state().lfoIncrement, c.increment) << c.syncIndex << " " << c.tempo;
     }
     // Without time information: 120 BPM.
@@ -262,7 +257,7 @@ TEST_F(VoiceFilterTest, SyncedIncrementFollowsTheTempo) {
     load(f, kFilterLowPass, 0.5f, 0.0f);
     f.setModSync(kFilterModSyncTable[7].clocks);
     std::vector<float> block(32, 0.0f);
-    run(f, block.data(), 32, nullptr);
+    run(f, block.data(), 32);
     EXPECT_FLOAT_EQ(f.state().lfoIncrement, static_cast<float>(2.0 * 32.0 / kRate));
 }
 
@@ -272,16 +267,16 @@ TEST_F(VoiceFilterTest, PlayingTransportLocksThePhase) {
     load(f, kFilterLowPass, 0.75f, 0.0f);
     f.setModSync(kFilterModSyncTable[5].clocks);
     f.setModDepth(unshaped(0.5f));
-    vst2::VstTimeInfo time = hostTime(120.0, 2.0, true);
+    SongTime time = hostTime(120.0, 2.0, true);
     std::vector<float> block(1, 0.0f);
-    run(f, block.data(), 1, &time);
+    run(f, block.data(), 1, time);
     EXPECT_NEAR(f.state().freqCoef, steadyAt(0.25f).freqCoef, 1e-6f);
     EXPECT_NEAR(f.state().lfoPhase, 0.5f + 0.25f * 32.0f * 2.0f / 44100.0f, 1e-7f);
 
     // Stopped: no lock, the phase runs on from where it is.
     time = hostTime(120.0, 0.0, false);
     const float phase = f.state().lfoPhase;
-    run(f, block.data(), 1, &time);
+    run(f, block.data(), 1, time);
     EXPECT_EQ(f.state().lfoPhase, phase);
 }
 
@@ -337,9 +332,9 @@ TEST_F(VoiceFilterTest, HostileHostTimeKeepsTheLfoFinite) {
                 load(f, kFilterLowPass, 0.5f, 0.5f);
                 f.setModSync(kFilterModSyncTable[syncIndex].clocks);
                 f.setModDepth(1.0f);
-                const vst2::VstTimeInfo time = hostTime(tempo, ppq, true);
+                const SongTime time = hostTime(tempo, ppq, true);
                 for (int call = 0; call < 4; ++call) {
-                    run(f, block.data(), 64, &time);
+                    run(f, block.data(), 64, time);
                     const VoiceFilter::State s = f.state();
                     ASSERT_TRUE(s.lfoPhase >= 0.0f && s.lfoPhase < 1.0f) << tempo << " " << ppq;
                     ASSERT_TRUE(s.lfoIncrement >= 0.0f && s.lfoIncrement < 1.0f)
@@ -366,7 +361,7 @@ TEST_F(VoiceFilterTest, EnvelopeDepthIsClampedAndPullsTheCutoff) {
     f.trigger(1.0f);
     std::vector<float> block(32, 0.0f);
     std::vector<float> envelope(32, 1.0f);
-    f.process(block.data(), envelope.data(), nullptr, 32);
+    f.process(block.data(), envelope.data(), SongTime{}, 32);
     EXPECT_EQ(f.state().freqCoef, steadyAt(0.0f).freqCoef);
     // Velocity scales only the velocity amount.
     f.setEnvAmount(0.0f);
@@ -397,16 +392,16 @@ TEST_F(VoiceFilterTest, ProcessMatchesThePlainFormForAnyBlockSize) {
             std::vector<float> envelope(input.size());
             for (size_t i = 0; i < envelope.size(); ++i)
                 envelope[i] = static_cast<float>(std::exp(-double(i) / 700.0));
-            vst2::VstTimeInfo time = hostTime(133.0, 0.0, true);
+            SongTime time = hostTime(133.0, 0.0, true);
             for (int32_t i = 0; i < 3000; i += n) {
                 const int32_t len = std::min(n, 3000 - i);
-                time.ppqPos = i / kRate * 133.0 / 60.0;
+                time.quarters = i / kRate * 133.0 / 60.0;
                 if (i == 1500) {
                     fast.setCutoff(0.2f);
                     plain.setCutoff(0.2f);
                 }
-                fast.process(a.data() + i, envelope.data() + i, &time, len);
-                plain.processReference(b.data() + i, envelope.data() + i, &time, len);
+                fast.process(a.data() + i, envelope.data() + i, time, len);
+                plain.processReference(b.data() + i, envelope.data() + i, time, len);
             }
             ASSERT_EQ(a, b) << "block of " << n << ", sync " << syncIndex;
             ASSERT_TRUE(fast.state() == plain.state()) << "block of " << n;
@@ -426,9 +421,9 @@ TEST_F(VoiceFilterTest, FilteredNoiseBurstGolden) {
     std::vector<float> envelope(block.size());
     for (size_t i = 0; i < envelope.size(); ++i)
         envelope[i] = static_cast<float>(std::exp(-double(i) / 100.0));
-    const vst2::VstTimeInfo time = hostTime(128.0, 1.25, true);
+    const SongTime time = hostTime(128.0, 1.25, true);
     for (size_t i = 0; i < block.size(); i += 64)
-        f.process(block.data() + i, envelope.data() + i, &time, 64);
+        f.process(block.data() + i, envelope.data() + i, time, 64);
     std::vector<float> picked;
     for (size_t i = 0; i < block.size(); i += 16) picked.push_back(block[i]);
     test::expectGolden(

@@ -160,12 +160,12 @@ void DelayEffect::reset() {
 }
 
 // The delay time as a fraction of the line, 0 to 1.
-double DelayEffect::lineFraction(const vst2::VstTimeInfo* time) const {
+double DelayEffect::lineFraction(const SongTime& time) const {
     if (!(syncClocks > 0)) return timeFraction;
     // Hosts report a tempo without setting its validity flag, so only the value is checked: a
     // tempo of 0, below 0, NaN or infinite would never let the halving below end.
     double tempo = kFallbackTempo;
-    if (time != nullptr && std::isfinite(time->tempo) && time->tempo > 0.0) tempo = time->tempo;
+    if (std::isfinite(time.tempo) && time.tempo > 0.0) tempo = time.tempo;
     double t = (syncClocks / kClocksPerLine) * (kFallbackTempo / tempo);
     if (!std::isfinite(t)) t = syncClocks / kClocksPerLine;  // a tempo so near 0 it overflows
     // Note lengths beyond 2 seconds fall back to a half, a quarter and so on.
@@ -173,7 +173,7 @@ double DelayEffect::lineFraction(const vst2::VstTimeInfo* time) const {
     return t;
 }
 
-void DelayEffect::process(float* left, float* right, float* send, const vst2::VstTimeInfo* time,
+void DelayEffect::process(float* left, float* right, float* send, const SongTime& time,
                           int32_t count) {
     if (count <= 0) return;
     if (!line) {

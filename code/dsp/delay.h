@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "vst2/aeffectx.h"
+#include "dsp/songtime.h"
 
 namespace drubel {
 
@@ -34,14 +34,14 @@ public:
     // Clears the taps and restarts the write position and the sweep; the line keeps ringing.
     void reset();
 
-    // Adds the echoes onto left and right and consumes `send` (left at 0). `time` may be null.
-    void process(float* left, float* right, float* send, const vst2::VstTimeInfo* time,
-                 int32_t count);
+    // Adds the echoes onto left and right and consumes `send` (left at 0). `time` gives the tempo
+    // of a synced delay.
+    void process(float* left, float* right, float* send, const SongTime& time, int32_t count);
 
 private:
     void updateFilterWeights();
     void updateModIncrement();
-    double lineFraction(const vst2::VstTimeInfo* time) const;
+    double lineFraction(const SongTime& time) const;
     template <bool kModulated>
     void run(float* outA, float* outB, float* send, double fullA, double fullB, int32_t count);
 

@@ -245,7 +245,7 @@ void VoiceFilter::reset() {
     dampCoef = static_cast<float>(q);
 }
 
-void VoiceFilter::loadRun(Run& run, const vst2::VstTimeInfo* time) const {
+void VoiceFilter::loadRun(Run& run, const SongTime& time) const {
     run.f = freqCoef;
     run.q = dampCoef;
     run.band = band;
@@ -275,13 +275,11 @@ void VoiceFilter::loadRun(Run& run, const vst2::VstTimeInfo* time) const {
         const double cyclesPerQuarter = kClocksPerQuarter / modSync;
         // Hosts send 0, negative or non-finite tempos while stopped or by mistake.
         double tempo = kFallbackTempo;
-        if (time != nullptr && std::isfinite(time->tempo) && time->tempo >= 0.0) {
-            tempo = time->tempo;
-        }
+        if (std::isfinite(time.tempo) && time.tempo >= 0.0) tempo = time.tempo;
         run.increment =
             wrapIncrement(tempo / 60.0 * cyclesPerQuarter * kUpdateInterval / sampleRate);
-        if (time != nullptr && (time->flags & vst2::kVstTransportPlaying) != 0) {
-            double position = time->ppqPos * cyclesPerQuarter;
+        if (time.playing) {
+            double position = time.quarters * cyclesPerQuarter;
             if (std::isfinite(position)) run.phase = fracUnit(position);
         }
     }
@@ -299,8 +297,7 @@ void VoiceFilter::storeRun(const Run& run) {
     cutoffSmoothed = static_cast<float>(run.smoothed);
 }
 
-void VoiceFilter::process(float* buffer, const float* env, const vst2::VstTimeInfo* time,
-                          int32_t count) {
+void VoiceFilter::process(float* buffer, const float* env, const SongTime& time, int32_t count) {
     if (count <= 0) return;
     Run run;
     loadRun(run, time);
@@ -322,7 +319,7 @@ void VoiceFilter::process(float* buffer, const float* env, const vst2::VstTimeIn
     storeRun(run);
 }
 
-void VoiceFilter::processReference(float* buffer, const float* env, const vst2::VstTimeInfo* time,
+void VoiceFilter::processReference(float* buffer, const float* env, const SongTime& time,
                                    int32_t count) {
     if (count <= 0) return;
     Run run;

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "dsp/songtime.h"
 #include "shared/tables.h"
-#include "vst2/aeffectx.h"
 
 namespace drubel {
 
@@ -66,12 +66,11 @@ public:
     // Clears the signal state and restarts the update grid; the LFO phase is kept.
     void reset();
 
-    // Filters `count` samples in place. `env` holds one envelope value per sample; `time` may be
-    // null (then synced LFOs run at 120 BPM without song-position lock).
-    void process(float* buffer, const float* env, const vst2::VstTimeInfo* time, int32_t count);
+    // Filters `count` samples in place. `env` holds one envelope value per sample; `time` steers
+    // a synced LFO.
+    void process(float* buffer, const float* env, const SongTime& time, int32_t count);
     // The same result with the update-point test on every sample; kept to check `process`.
-    void processReference(float* buffer, const float* env, const vst2::VstTimeInfo* time,
-                          int32_t count);
+    void processReference(float* buffer, const float* env, const SongTime& time, int32_t count);
 
     State state() const;
     float envelopeDepth() const { return totalEnvAmount; }
@@ -82,7 +81,7 @@ private:
     void applyType(int32_t code);
     void updateEnvelopeDepth();
     void computeFreeIncrement();
-    void loadRun(Run& run, const vst2::VstTimeInfo* time) const;
+    void loadRun(Run& run, const SongTime& time) const;
     void storeRun(const Run& run);
 
     float velocity = 1.0f;

@@ -161,7 +161,7 @@ void DrumVoice::takeOverScheduledNote() {
     amp.setVelocity(velocity);
 }
 
-void DrumVoice::render(const VoiceBuffers& buffers, const vst2::VstTimeInfo* time, int32_t count) {
+void DrumVoice::render(const VoiceBuffers& buffers, const SongTime& time, int32_t count) {
     if (count <= 0) return;
     if (startOffset >= count) {
         // The start lies in a later piece: play the old note through, carry the schedule.
@@ -186,7 +186,8 @@ void DrumVoice::render(const VoiceBuffers& buffers, const vst2::VstTimeInfo* tim
             renderRun(buffers, 0, startOffset, time);
         }
         takeOverScheduledNote();
-        renderRun(buffers, startOffset, count - startOffset, nullptr);
+        // The new note's run has no song time: a synced filter LFO runs at the fallback tempo.
+        renderRun(buffers, startOffset, count - startOffset, SongTime{});
         startOffset = -1;
     }
     releaseOffset = -1;
@@ -194,7 +195,7 @@ void DrumVoice::render(const VoiceBuffers& buffers, const vst2::VstTimeInfo* tim
 }
 
 void DrumVoice::renderRun(const VoiceBuffers& b, int32_t from, int32_t count,
-                          const vst2::VstTimeInfo* time) {
+                          const SongTime& time) {
     float* const m[3] = {b.modulation[0] + from, b.modulation[1] + from, b.modulation[2] + from};
     float* mix = b.mix + from;
     float* osc2Out = b.osc2 + from;

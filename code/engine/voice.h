@@ -12,9 +12,9 @@
 #include "dsp/filter.h"
 #include "dsp/mixer.h"
 #include "dsp/newosc.h"
+#include "dsp/songtime.h"
 #include "engine/sound.h"
 #include "shared/tables.h"
-#include "vst2/aeffectx.h"
 
 namespace drubel {
 
@@ -45,7 +45,7 @@ public:
 
     // Renders `count` samples. A start or release scheduled at or past `count` belongs to a
     // later piece of the same host block and is carried over to it.
-    void render(const VoiceBuffers& buffers, const vst2::VstTimeInfo* time, int32_t count);
+    void render(const VoiceBuffers& buffers, const SongTime& time, int32_t count);
 
     // Keeps scheduled offsets inside a block of `count` samples (a host may send offsets past
     // its block).
@@ -56,8 +56,7 @@ public:
     int32_t startOffset = -1;
 
 private:
-    void renderRun(const VoiceBuffers& buffers, int32_t from, int32_t count,
-                   const vst2::VstTimeInfo* time);
+    void renderRun(const VoiceBuffers& buffers, int32_t from, int32_t count, const SongTime& time);
     void takeOverScheduledNote();
     void route();
 

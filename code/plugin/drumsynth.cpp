@@ -24,6 +24,17 @@ constexpr float kMaxEngineRate = 768000.0f;
 // constant of the engine (envelopes, sweeps, DC blockers) would pass a sample.
 constexpr float kMinEngineRate = 8000.0f;
 
+// The host's time information as the synced units read it; none gives the default record.
+SongTime songTime(const vst2::VstTimeInfo* info) {
+    SongTime time;
+    if (info != nullptr) {
+        time.tempo = info->tempo;
+        time.quarters = info->ppqPos;
+        time.playing = (info->flags & vst2::kVstTransportPlaying) != 0;
+    }
+    return time;
+}
+
 // The rate the engine runs at for the host's rate: 1.0 or less, and no number, mean 44100.
 float engineRate(float rate) {
     if (!(rate > 1.0f) || !std::isfinite(rate)) return 44100.0f;
@@ -148,8 +159,8 @@ void PercussionPlugin::processReplacing(float** inputs, float** outputs, VstInt3
 void PercussionPlugin::process(float**, float** outputs, VstInt32 frames) {
     if (!claimAudioThread()) return;
     if (frames <= 0 || outputs == nullptr || allocatedBlockSize <= 0) return;
-    const vst2::VstTimeInfo* time =
-        getTimeInfo(vst2::kVstTempoValid | vst2::kVstPpqPosValid | vst2::kVstTransportPlaying);
+    const SongTime time = songTime(
+        getTimeInfo(vst2::kVstTempoValid | vst2::kVstPpqPosValid | vst2::kVstTransportPlaying));
     drainDeferredEvents();
     applyPendingChanges();
     for (int32_t offset = 0; offset < frames; offset += allocatedBlockSize) {
@@ -159,14 +170,10 @@ void PercussionPlugin::process(float**, float** outputs, VstInt32 frames) {
             piece[o] = outputs[o] != nullptr ? outputs[o] + offset : discardBuffer.get();
         }
         // A later piece of an over-long block sees the song position of its own first sample.
-        vst2::VstTimeInfo shifted;
-        const vst2::VstTimeInfo* pieceTime = time;
-        if (time != nullptr && offset > 0) {
-            shifted = *time;
-            const double rate = engineRate(sampleRate);
-            shifted.samplePos += offset;
-            shifted.ppqPos += offset * (time->tempo / 60.0) / rate;
-            pieceTime = &shifted;
+        SongTime pieceTime = time;
+        if (offset > 0) {
+            pieceTime.quarters +=
+                offset * (time.tempo / 60.0) / static_cast<double>(engineRate(sampleRate));
         }
         renderPiece(piece, count, pieceTime, offset + count >= frames);
     }
@@ -257,8 +264,8 @@ void PercussionPlugin::applyDelaySettings(int d) {
     delay.setHiCut(delayValue(d, kDelayHiCut));
 }
 
-void PercussionPlugin::renderPiece(float* const* outputs, int32_t count,
-                                   const vst2::VstTimeInfo* time, bool lastPiece) {
+void PercussionPlugin::renderPiece(float* const* outputs, int32_t count, const SongTime& time,
+                                   bool lastPiece) {
     float* const sends[kNumDelays] = {delaySendBuffers[0].get(), delaySendBuffers[1].get()};
     float* const modulation[3] = {modulationBuffers[0].get(), modulationBuffers[1].get(),
                                   modulationBuffers[2].get()};

@@ -145,8 +145,7 @@ private:
     void drainDeferredEvents();
     void applyPendingChanges();
     void applyDelaySettings(int delay);
-    void renderPiece(float* const* outputs, int32_t count, const vst2::VstTimeInfo* time,
-                     bool lastPiece);
+    void renderPiece(float* const* outputs, int32_t count, const SongTime& time, bool lastPiece);
 
     DrumVoice voices[kNumVoices];
     std::atomic<bool> soloSelectedSound{false};
