@@ -8,6 +8,7 @@
 #include <new>
 
 #include "diagnostics/diagnostics.h"
+#include "kits/presets.h"
 #include "params/synctables.h"
 #include "shared/outofmemory.h"
 
@@ -92,6 +93,16 @@ vst2::AEffect* PercussionPlugin::create(vst2::HostCallback host) {
     } catch (...) {
         return nullptr;
     }
+}
+
+bool loadFactoryKit(vst2::AEffect* effect, int factoryKit) {
+    if (effect == nullptr || effect->magic != vst2::kEffectMagic || effect->uniqueID != kUniqueId) {
+        return false;
+    }
+    auto* plugin = dynamic_cast<PercussionPlugin*>(vst2::PluginBase::fromEffect(effect));
+    if (plugin == nullptr || factoryKit < 0 || factoryKit >= kNumFactoryKits) return false;
+    plugin->loadFactoryKit(factoryKit);
+    return true;
 }
 
 bool PercussionPlugin::allocateWorkBuffers(int32_t size) {
