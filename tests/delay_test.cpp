@@ -16,6 +16,7 @@
 #include "golden.h"
 #include "params/synctables.h"
 #include "shared/outofmemory.h"
+#include "support/noise.h"
 
 namespace drubel {
 namespace {
@@ -43,14 +44,11 @@ std::vector<float> impulse(size_t length) {
     return v;
 }
 
-// Deterministic noise in [-1, 1) with silent gaps, so that tails and denormal flushing happen.
+// Noise with silent gaps, so that tails and denormal flushing happen.
 std::vector<float> noiseBursts(size_t length) {
-    std::vector<float> v(length);
-    uint32_t x = 12345;
+    std::vector<float> v = test::noise(length, 12345);
     for (size_t i = 0; i < length; ++i) {
-        x = x * 1664525u + 1013904223u;
-        const float r = static_cast<float>(x >> 8) / 8388608.0f - 1.0f;
-        v[i] = (i % 1500) < 400 ? r : 0.0f;
+        if (i % 1500 >= 400) v[i] = 0.0f;
     }
     return v;
 }

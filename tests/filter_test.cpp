@@ -11,6 +11,7 @@
 #include "golden.h"
 #include "params/synctables.h"
 #include "shared/getrand.h"
+#include "support/noise.h"
 
 namespace drubel {
 namespace {
@@ -30,15 +31,6 @@ bool operator==(const VoiceFilter::State& a, const VoiceFilter::State& b) {
 float unshaped(float depth) {
     float v = std::pow(std::fabs(depth), 0.25f);
     return depth < 0.0f ? -v : v;
-}
-
-std::vector<float> noise(size_t n, uint32_t seed) {
-    std::vector<float> v(n);
-    for (float& x : v) {
-        seed = seed * 1664525u + 1013904223u;
-        x = static_cast<float>(static_cast<int32_t>(seed)) * (1.0f / 2147483648.0f);
-    }
-    return v;
 }
 
 SongTime hostTime(double tempo, double quarters, bool playing) {
@@ -99,7 +91,7 @@ TEST_F(VoiceFilterTest, CountZeroOrLessChangesNothing) {
     load(f, kFilterLowPass, 0.5f, 0.7f);
     f.setModSync(
         kFilterModSyncTable[7].clocks);  // a synced LFO would rewrite phase and increment per call
-    std::vector<float> block = noise(40, 1);
+    std::vector<float> block = test::noise(40, 1);
     run(f, block.data(), 40);
     const VoiceFilter::State before = f.state();
     const SongTime time = hostTime(97.0, 3.3, true);
@@ -153,7 +145,7 @@ TEST_F(VoiceFilterTest, EqTypesAtHalfResonancePassTheScaledInput) {
     for (int type : {kFilterShelving, kFilterBell}) {
         VoiceFilter f;
         load(f, type, 0.4f, 0.5f);
-        std::vector<float> block = noise(300, 5);
+        std::vector<float> block = test::noise(300, 5);
         const std::vector<float> input = block;
         run(f, block.data(), 300);
         for (size_t i = 0; i < block.size(); ++i)
@@ -213,7 +205,7 @@ TEST_F(VoiceFilterTest, FullResonanceRingsButStaysBounded) {
         VoiceFilter f;
         load(f, kFilterLowPass, 0.5f, c.resonance);
         // A loud burst, then silence.
-        std::vector<float> block = noise(20000, 9);
+        std::vector<float> block = test::noise(20000, 9);
         for (size_t i = 0; i < 512; ++i) block[i] *= 20.0f;
         for (size_t i = 512; i < block.size(); ++i) block[i] = 0.0f;
         double late = 0.0;
@@ -324,7 +316,7 @@ TEST_F(VoiceFilterTest, HostileHostTimeKeepsTheLfoFinite) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double tempos[] = {0.0, -120.0, nan, inf, -inf, 1e12, 1e300, 1.7e308};
     const double positions[] = {nan, -1e-20, -3.7, 1e300, inf, -inf, 1e20, 2.5};
-    std::vector<float> block = noise(64, 3);
+    std::vector<float> block = test::noise(64, 3);
     for (int syncIndex : {2, 11, 24}) {
         for (double tempo : tempos) {
             for (double ppq : positions) {
@@ -386,7 +378,7 @@ TEST_F(VoiceFilterTest, ProcessMatchesThePlainFormForAnyBlockSize) {
                 f->setModDepth(0.8f);
                 f->trigger(0.9f);
             }
-            const std::vector<float> input = noise(3000, static_cast<uint32_t>(n));
+            const std::vector<float> input = test::noise(3000, static_cast<uint32_t>(n));
             std::vector<float> a = input;
             std::vector<float> b = input;
             std::vector<float> envelope(input.size());
@@ -416,7 +408,7 @@ TEST_F(VoiceFilterTest, FilteredNoiseBurstGolden) {
     f.setModSync(kFilterModSyncTable[8].clocks);
     f.setModDepth(0.6f);
     f.trigger(0.75f);
-    std::vector<float> block = noise(512, 77);
+    std::vector<float> block = test::noise(512, 77);
     for (size_t i = 128; i < block.size(); ++i) block[i] = 0.0f;
     std::vector<float> envelope(block.size());
     for (size_t i = 0; i < envelope.size(); ++i)

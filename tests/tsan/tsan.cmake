@@ -1,7 +1,7 @@
 # The two-thread test: TSan-clean in the thread-sanitizer build (scripts/sanitize.sh), and a short
 # run of it in every other build.
 add_executable(drubel_tsan_tests ${CMAKE_CURRENT_LIST_DIR}/race_test.cpp)
-target_include_directories(drubel_tsan_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/host)
+target_include_directories(drubel_tsan_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(drubel_tsan_tests PRIVATE drubel_core)
 if(DRUBEL_SANITIZE STREQUAL "thread")
     add_test(NAME Threads.AudioAndIdleThreads COMMAND drubel_tsan_tests 5)
