@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "dsp/adenvelope.h"
 #include "dsp/amp.h"
 #include "dsp/dsp.h"
 #include "params/names.h"
@@ -47,7 +48,7 @@ void depthText(float v, char* text) {
 }
 
 void shapeText(float v, char* text) {
-    const double x = 3.0 * v;
+    const double x = AdEnvelope::curvature(v);
     if (x < 1.0) {
         put(text, "%3.0f%% Exp", 100.0 - 100.0 * x);
     } else if (x == 1.0) {

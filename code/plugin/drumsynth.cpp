@@ -119,6 +119,9 @@ bool PercussionPlugin::allocateWorkBuffers(int32_t size) {
     for (auto& modulation : modulationBuffers) {
         if (!fresh(modulation)) return false;
     }
+    for (auto& bus : ownBuses) {
+        if (!fresh(bus)) return false;
+    }
     return fresh(discardBuffer);
 }
 
@@ -159,15 +162,23 @@ void PercussionPlugin::setBlockSize(VstInt32 size) {
     if (wanted != allocatedBlockSize) resume();
 }
 
-void PercussionPlugin::processReplacing(float** inputs, float** outputs, VstInt32 frames) {
+// The buses are rendered in the host's cleared buffers, where the DC blockers and output stages
+// then run in place.
+void PercussionPlugin::processReplacing(float**, float** outputs, VstInt32 frames) {
     if (frames <= 0 || outputs == nullptr) return;
     for (int o = 0; o < kNumOutputs; ++o) {
         if (outputs[o] != nullptr) std::memset(outputs[o], 0, sizeof(float) * frames);
     }
-    process(inputs, outputs, frames);
+    render(outputs, frames, false);
 }
 
+// The host's buffers hold sound of its own: the buses are rendered in the plug-in's own buffers,
+// through their DC blockers and output stages, and then added.
 void PercussionPlugin::process(float**, float** outputs, VstInt32 frames) {
+    render(outputs, frames, true);
+}
+
+void PercussionPlugin::render(float* const* outputs, int32_t frames, bool accumulate) {
     if (!claimAudioThread()) return;
     if (frames <= 0 || outputs == nullptr || allocatedBlockSize <= 0) return;
     const SongTime time = songTime(
@@ -178,7 +189,12 @@ void PercussionPlugin::process(float**, float** outputs, VstInt32 frames) {
         const int32_t count = std::min(allocatedBlockSize, frames - offset);
         float* piece[kNumOutputs];
         for (int o = 0; o < kNumOutputs; ++o) {
-            piece[o] = outputs[o] != nullptr ? outputs[o] + offset : discardBuffer.get();
+            if (accumulate) {
+                piece[o] = ownBuses[o].get();
+                std::memset(piece[o], 0, sizeof(float) * count);
+            } else {
+                piece[o] = outputs[o] != nullptr ? outputs[o] + offset : discardBuffer.get();
+            }
         }
         // A later piece of an over-long block sees the song position of its own first sample.
         SongTime pieceTime = time;
@@ -187,6 +203,12 @@ void PercussionPlugin::process(float**, float** outputs, VstInt32 frames) {
                 offset * (time.tempo / 60.0) / static_cast<double>(engineRate(sampleRate));
         }
         renderPiece(piece, count, pieceTime, offset + count >= frames);
+        if (!accumulate) continue;
+        for (int o = 0; o < kNumOutputs; ++o) {
+            float* const out = outputs[o];
+            if (out == nullptr) continue;
+            for (int32_t i = 0; i < count; ++i) out[offset + i] += piece[o][i];
+        }
     }
     for (int v = 0; v < kNumVoices; ++v) {
         displayLevels[v].store(voices[v].displayLevel(), std::memory_order_relaxed);

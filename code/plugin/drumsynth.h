@@ -141,6 +141,7 @@ private:
     void endCompareForSound(int sound);
     void rePush();
     bool allocateWorkBuffers(int32_t size);
+    void render(float* const* outputs, int32_t frames, bool accumulate);
     // Where processEvents' events go: handled at once on the audio thread (or before any block
     // has been rendered), or queued for the audio thread's next block.
     enum class EventRoute { direct, beforeFirstBlock, queued };
@@ -164,7 +165,8 @@ private:
     std::unique_ptr<float[]> osc2Buffer;
     std::unique_ptr<float[]> modulationBuffers[3];
     std::unique_ptr<float[]> delaySendBuffers[kNumDelays];
-    std::unique_ptr<float[]> discardBuffer;  // stands in for outputs the host left null
+    std::unique_ptr<float[]> ownBuses[kNumOutputs];  // the accumulating process renders here
+    std::unique_ptr<float[]> discardBuffer;          // stands in for outputs the host left null
     int32_t allocatedBlockSize = 0;
 
     // Any thread: the values as relaxed atomics, the flags that hand changes to the audio thread,
