@@ -21,6 +21,7 @@
 #include "engine/voice.h"
 #include "kits/druminit.h"
 #include "params/parameters.h"
+#include "plugin/panellink.h"
 #include "shared/eventqueue.h"
 #include "shared/tables.h"
 #include "vst2/pluginbase.h"
@@ -79,6 +80,10 @@ public:
     bool getMidiKeyName(vst2::VstInt32 channel, vst2::MidiKeyName* key) override;
     bool beginSetProgram() override;
     bool endSetProgram() override;
+    bool editorGetRect(vst2::ERect** rect) override;
+    bool editorOpen(void* parentWindow) override;
+    void editorClose() override;
+    void editorIdle() override;
 
     // Kit commands.
     virtual void initSound(int sound);
@@ -121,6 +126,7 @@ public:
     int32_t workBlockSize() const { return allocatedBlockSize; }
     void setSoloSelectedSound(bool on) { soloSelectedSound.store(on); }
     const DrumVoice& voice(int v) const { return voices[v]; }
+    PanelLink* panelLink() const { return panel.get(); }
     // A voice's display level as of the last rendered block; safe from any thread.
     float voiceDisplayLevel(int v) const {
         return displayLevels[v].load(std::memory_order_relaxed);
@@ -186,6 +192,9 @@ private:
     std::atomic<std::thread::id> audioThread{};  // the thread of the latest block; none before
     std::atomic<int32_t> directSenders{0};       // events handled at once before the first block
     std::atomic<float> displayLevels[kNumVoices];
+
+    // The panel: made by the constructor, closed and deleted first by the destructor.
+    std::unique_ptr<PanelLink> panel;
 };
 
 }  // namespace drubel
