@@ -106,7 +106,6 @@ bool PanelEditor::build(void* parentWindow) {
     opened = true;
     // Everything is read afresh now; earlier marks are done with.
     for (auto& m : marks) m.store(0, std::memory_order_relaxed);
-    marked.store(false);
     refreshSelectedSound();
     frame->redraw();
     return true;
@@ -268,13 +267,12 @@ void PanelEditor::frameIdle() {
 void PanelEditor::parameterChanged(int index) {
     if (index < 0 || index >= kNumParameters) return;
     marks[index >> 5].fetch_or(1u << (index & 31), std::memory_order_release);
-    marked.store(true, std::memory_order_release);
 }
 
 void PanelEditor::drainMarks() {
-    if (!marked.exchange(false, std::memory_order_acquire)) return;
     bool selection = false;
     for (int w = 0; w < kMarkWords; ++w) {
+        if (marks[w].load(std::memory_order_relaxed) == 0) continue;
         uint32_t bits = marks[w].exchange(0, std::memory_order_acquire);
         while (bits != 0) {
             const int index = w * 32 + __builtin_ctz(bits);

@@ -115,7 +115,6 @@ private:
     // One bit per host parameter, set by parameterChanged from any thread.
     static constexpr int kMarkWords = (kNumParameters + 31) / 32;
     std::atomic<uint32_t> marks[kMarkWords];
-    std::atomic<bool> marked{false};
 };
 
 }  // namespace drubel

@@ -183,7 +183,7 @@ void CFrame::onMouseMoved(const CPoint& where, int buttons) {
     if (popup_ != nullptr) popup_->popupMouseMoved(where, buttons);
 }
 
-void CFrame::onWheel(const CPoint& where, float distance, int buttons) {
+void CFrame::onMouseWheel(const CPoint& where, float distance, int buttons) {
     if (popup_ != nullptr) return;
     CView* v = viewAt(where);
     if (v != nullptr && v->onWheel(&context_, where, distance, buttons)) redraw();

@@ -65,7 +65,7 @@ public:
     void onMouseDown(const CPoint& where, int buttons) override;
     void onMouseUp(const CPoint& where, int buttons) override;
     void onMouseMoved(const CPoint& where, int buttons) override;
-    void onWheel(const CPoint& where, float distance, int buttons) override;
+    void onMouseWheel(const CPoint& where, float distance, int buttons) override;
     void onKeyDown(int character, int virtualKey, int modifiers) override;
     void onExpose(const CRect& area) override;
 

@@ -19,7 +19,7 @@ public:
     virtual void onMouseUp(const CPoint& where, int buttons) = 0;
     virtual void onMouseMoved(const CPoint& where, int buttons) = 0;
     // Positive distance: notches away from the user (up).
-    virtual void onWheel(const CPoint& where, float distance, int buttons) = 0;
+    virtual void onMouseWheel(const CPoint& where, float distance, int buttons) = 0;
     // A Latin-1 character (0 for none) or a virtual key of the kit (kVirtualKey...).
     virtual void onKeyDown(int character, int virtualKey, int modifiers) = 0;
     // The window needs `area` shown again.

@@ -209,7 +209,8 @@ private:
                 const CPoint where{b->event_x, b->event_y};
                 if (b->detail == 4 || b->detail == 5) {
                     if (sink)
-                        sink->onWheel(where, b->detail == 4 ? 1.0f : -1.0f, modifiers(b->state));
+                        sink->onMouseWheel(where, b->detail == 4 ? 1.0f : -1.0f,
+                                           modifiers(b->state));
                     return false;
                 }
                 track_ = {where,

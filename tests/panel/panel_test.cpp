@@ -129,7 +129,7 @@ TEST_F(PanelTest, KnobGesturesAreOneBracketedEditEach) {
         normalizeParam(soundRecord(kResonance).defaultValue, soundRecord(kResonance));
     EXPECT_EQ(hostCalls(), gesture(h, {initial}));
     hostCalls().clear();
-    frame().onWheel(centre, 1.0f, 0);
+    frame().onMouseWheel(centre, 1.0f, 0);
     ASSERT_EQ(hostCalls().size(), 3u);
     EXPECT_NEAR(hostCalls()[1].value, initial + 0.01f, 1e-6f);
 }
