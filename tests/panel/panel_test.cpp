@@ -90,6 +90,21 @@ TEST_F(PanelTest, RendersTheGoldenPicture) {
     EXPECT_EQ(wrong, 0) << "pixels unlike " << golden << "; see " DRUBEL_PANEL_OUTPUT "/panel.png";
 }
 
+TEST(PanelText, Latin1BytesAreCharacters) {
+    // Names come as Latin-1 bytes: 233 is an e with an acute accent, drawn as such.
+    gui::Image image(60, 20, 0xFF000000u);
+    gui::CDrawContext context(image);
+    context.setFont(gui::kNormalFont);
+    EXPECT_GT(context.getStringWidth("\xE9"), 3);
+    EXPECT_EQ(context.getStringWidth("\x85"), 0);  // a control code draws nothing
+    context.drawString("Caf\xE9 \xFF", {0, 0, 60, 20}, gui::kLeftText);
+    long lit = 0;
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 30; x < 60; ++x) lit += image.row(y)[x] != 0xFF000000u;
+    }
+    EXPECT_GT(lit, 10);
+}
+
 TEST_F(PanelTest, KnobGesturesAreOneBracketedEditEach) {
     selectSound(3);
     open();
