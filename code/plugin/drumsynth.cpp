@@ -78,9 +78,29 @@ PercussionPlugin::PercussionPlugin(vst2::HostCallback host)
     voiceCursor = 0;
     pendingProgram.store(0);
     programChangePending.store(false);
+    if (kits) panel = createPanel(*this);
+    hasEditor(panel != nullptr);
 }
 
-PercussionPlugin::~PercussionPlugin() = default;
+PercussionPlugin::~PercussionPlugin() {
+    panel.reset();
+}
+
+bool PercussionPlugin::editorGetRect(vst2::ERect** rect) {
+    return panel && panel->getRect(rect);
+}
+
+bool PercussionPlugin::editorOpen(void* parentWindow) {
+    return panel && panel->open(parentWindow);
+}
+
+void PercussionPlugin::editorClose() {
+    if (panel) panel->close();
+}
+
+void PercussionPlugin::editorIdle() {
+    if (panel) panel->idle();
+}
 
 vst2::AEffect* PercussionPlugin::create(vst2::HostCallback host) {
     if (host == nullptr || host(nullptr, vst2::audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) {

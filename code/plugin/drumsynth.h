@@ -27,6 +27,7 @@
 #include "engine/voice.h"
 #include "kits/druminit.h"
 #include "params/parameters.h"
+#include "plugin/panellink.h"
 #include "shared/eventqueue.h"
 #include "shared/tables.h"
 #include "vst2/pluginbase.h"
@@ -85,6 +86,10 @@ public:
     bool getMidiKeyName(vst2::VstInt32 channel, vst2::MidiKeyName* key) override;
     bool beginSetProgram() override;
     bool endSetProgram() override;
+    bool editorGetRect(vst2::ERect** rect) override;
+    bool editorOpen(void* parentWindow) override;
+    void editorClose() override;
+    void editorIdle() override;
 
     // Kit commands.
     virtual void initSound(int sound);
@@ -127,6 +132,7 @@ public:
     int32_t workBlockSize() const { return allocatedBlockSize; }
     void setSoloSelectedSound(bool on) { soloSelectedSound.store(on); }
     const DrumVoice& voice(int v) const { return voices[v]; }
+    PanelLink* panelLink() const { return panel.get(); }
     // A voice's display level as of the last rendered block; safe from any thread.
     float voiceDisplayLevel(int v) const {
         return displayLevels[v].load(std::memory_order_relaxed);
@@ -195,6 +201,10 @@ private:
     bool kitClipboardFull = false;
     Sound soundClipboard;
     bool soundClipboardFull = false;
+
+    // Panel thread: the panel, made by the constructor, closed and deleted first by the
+    // destructor.
+    std::unique_ptr<PanelLink> panel;
 };
 
 // For programs that link the instrument in, such as the renderer: loads a factory kit (0..7)
