@@ -11,8 +11,8 @@
 #include "editor/editor.h"
 #include "gui/offscreenwindow.h"
 #include "params/utilities.h"
-#include "shared/outofmemory.h"
 #include "plugin/drumsynth.h"
+#include "shared/outofmemory.h"
 
 namespace drubel::test {
 
