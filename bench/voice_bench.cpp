@@ -130,7 +130,7 @@ struct VoiceRig {
         std::memset(sendPointers[0], 0, sizeof(float) * static_cast<size_t>(count));
         const VoiceBuffers b{busPointers, sendPointers, mix.data(), osc2.data(),
                              modulationPointers};
-        voice.render(b, nullptr, count);
+        voice.render(b, SongTime{}, count);
     }
 };
 
@@ -232,7 +232,8 @@ void voicesInLanes(benchmark::State& state) {
         std::memset(rig.sendPointers[1], 0, sizeof(float) * n);
         const VoiceBuffers b{rig.busPointers, rig.sendPointers, rig.mix.data(), rig.osc2.data(),
                              rig.modulationPointers};
-        groups.begin(b, nullptr, n);
+        const SongTime noSongTime;
+        groups.begin(b, noSongTime, n);
         for (int v = 0; v < voices; ++v) groups.add(pool[v]);
         groups.finish();
         benchmark::DoNotOptimize(rig.buses[0].data());

@@ -111,8 +111,8 @@ TEST(SilentDelay, SkipsOnlyWhatTheFullComputationWouldGiveAnyway) {
             std::vector<float> right(static_cast<size_t>(n), 0.125f);
             std::vector<float> left2 = left;
             std::vector<float> right2 = right;
-            skipping.process(left.data(), right.data(), send.data(), nullptr, n);
-            computing.process(left2.data(), right2.data(), negativeZeroSend.data(), nullptr, n);
+            skipping.process(left.data(), right.data(), send.data(), SongTime{}, n);
+            computing.process(left2.data(), right2.data(), negativeZeroSend.data(), SongTime{}, n);
             ASSERT_TRUE(sameBits(left, left2)) << "at sample " << done;
             ASSERT_TRUE(sameBits(right, right2)) << "at sample " << done;
         }

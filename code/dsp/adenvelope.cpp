@@ -56,7 +56,7 @@ void AdEnvelope::setDecay(float d) {
 }
 
 void AdEnvelope::setShape(float v) {
-    shape_ = static_cast<float>(3.0 * v);
+    shape_ = curvature(v);
     computeCoefficients(shape_);
 }
 
@@ -138,7 +138,9 @@ void AdEnvelope::computeCoefficients(float s) {
         // can be off by several percent of (m - 1). c is therefore derived from the stored m,
         // with p = m^T in place of 10^-k: y <- y * m - c from y = 1 then still reaches 0 after
         // T steps. From the ideal m, a slow-start curve at 96 kHz and above could miss 0 and
-        // grow without bound.
+        // grow without bound. A multiplier that rounds to 1 itself leaves no curve to follow
+        // (p = 1 makes c = 0 / 0), and a note on it would never end: such a curve is within a
+        // float step of the straight line, so it runs as the straight line of the same time.
         const float stored = static_cast<float>(std::pow(10.0, -k / samples));
         if ((k >= -0.001 && k <= 0.001) || stored == 1.0f) {
             m = 1.0;

@@ -59,6 +59,11 @@ public:
     float endLanes(float* buffer, int32_t count, double level);
     static constexpr int32_t kLaneChunk = 32;
 
+    // The curvature, 0 to 3, that a Shape setting of 0 to 1 gives: up to 1 exponential (1 is
+    // linear), up to 2 inverted, above 2 cut inverted. Rounded to float as the envelope keeps it,
+    // so that the display text names the curve that plays.
+    static float curvature(float shape) { return static_cast<float>(3.0 * shape); }
+
     int32_t state() const { return state_; }
     float level() const { return level_; }
 

@@ -9,8 +9,6 @@ namespace drubel {
 
 namespace {
 
-// Outputs from here on are single buses without pan and delay send.
-constexpr int32_t kFirstSingleOutput = 2;
 constexpr double kMaxGain = 6.0;
 
 }  // namespace
@@ -40,7 +38,7 @@ void Amp::setDelayMix(float v) {
 }
 
 void Amp::setOutput(int32_t n) {
-    output_ = n;
+    stereo_ = kOutputRoutes[n < 0 ? 0 : (n < kNumRoutes ? n : kNumRoutes - 1)].stereo;
     recompute();
 }
 
@@ -67,7 +65,7 @@ void Amp::recompute() {
 }
 
 AmpGains Amp::gains() const {
-    return AmpGains{output_ >= kFirstSingleOutput, gain_, leftGain_, rightGain_, sendGain_};
+    return AmpGains{!stereo_, gain_, leftGain_, rightGain_, sendGain_};
 }
 
 void Amp::process(float* left, float* right, float* send, const float* signal, const float* env,

@@ -3,12 +3,11 @@
 
 #include <cstring>
 
+#include "dsp/dsp.h"
+
 namespace drubel {
 
 namespace {
-
-// Keeps the low-pass state out of the denormal range in silence.
-constexpr double kAntiDenormal = 1e-11;
 
 struct BassCoefficients {
     double coefficient;

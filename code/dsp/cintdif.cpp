@@ -1,12 +1,11 @@
 // DC blocker of one output.
 #include "dsp/cintdif.h"
 
+#include "dsp/dsp.h"
+
 namespace drubel {
 
 namespace {
-
-// Keeps the decaying recursion out of the denormal range in silence.
-constexpr double kAntiDenormal = 1e-11;
 
 inline float blockDc(float x, double& prevIn, double& prevOut, double pole) {
     double y = (x - prevIn) + (pole * prevOut + kAntiDenormal);
@@ -18,8 +17,7 @@ inline float blockDc(float x, double& prevIn, double& prevOut, double pole) {
 }  // namespace
 
 void CIntDif::setPole(float value) {
-    // Written so that a NaN falls to 0 rather than passing the clamp.
-    pole = value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0f;
+    pole = limitTo(value, 0.0f, 1.0f);
     steady.valid = false;
 }
 

@@ -6,27 +6,22 @@
 #include <cmath>
 #include <new>
 
+#include "dsp/dsp.h"
 #include "dsp/steadyblock.h"
-#include "params/utilities.h"
+#include "shared/outofmemory.h"
 
 namespace drubel {
 
 namespace {
 
 constexpr float kDefaultRate = 44100.0f;
-constexpr double kFallbackTempo = 120.0;  // BPM when the host gives no usable tempo
-constexpr double kClocksPerLine = 96.0;   // one 4/4 bar at 120 BPM fills the 2-second line
+// One 4/4 bar at the fallback tempo fills the 2-second line.
+constexpr double kClocksPerLine = 4.0 * kClocksPerQuarter;
 constexpr double kPhaseLimit = 1.4142;    // the sweep phase runs in [-kPhaseLimit, kPhaseLimit)
 constexpr double kPhaseSpan = 2.8284;     // one sweep cycle
 constexpr double kWrittenLimit = 3.0;     // keeps feedback of +-1 from growing without bound
 constexpr double kMaxSyncClocks = 192.0;  // the longest note length of the sync table
 constexpr uint32_t kMaxLineLength = 1u << 30;  // far beyond any real rate; keeps indices in 32 bits
-
-// Values outside the range are limited to it; NaN counts as the lower end.
-float limited(float v, float lo, float hi) {
-    if (!(v >= lo)) return lo;
-    return v > hi ? hi : v;
-}
 
 // A tap length split into the whole samples behind the newest stored sample and the fraction
 // towards the next older one.
@@ -76,38 +71,38 @@ DelayEffect::DelayEffect()
 }
 
 void DelayEffect::setTime(float time) {
-    const float t = limited(time, 0.0f, 1.0f);
+    const float t = limitTo(time, 0.0f, 1.0f);
     timeFraction = t * t;
 }
 
 void DelayEffect::setSync(float clocks) {
-    syncClocks = limited(clocks, 0.0f, static_cast<float>(kMaxSyncClocks));
+    syncClocks = limitTo(clocks, 0.0f, static_cast<float>(kMaxSyncClocks));
 }
 
 void DelayEffect::setFeedback(float v) {
-    feedback = limited(v, -1.0f, 1.0f);
+    feedback = limitTo(v, -1.0f, 1.0f);
 }
 
 void DelayEffect::setSpread(float v) {
-    spread = limited(v, -0.5f, 0.5f);
+    spread = limitTo(v, -0.5f, 0.5f);
 }
 
 void DelayEffect::setModSpeed(float speed) {
-    lfoSpeed = limited(speed, 0.0f, 1.0f);
+    lfoSpeed = limitTo(speed, 0.0f, 1.0f);
     updateModIncrement();
 }
 
 void DelayEffect::setModDepth(float depth) {
-    lfoDepth = limited(depth, 0.0f, 1.0f);
+    lfoDepth = limitTo(depth, 0.0f, 1.0f);
 }
 
 void DelayEffect::setLoCut(float loCut) {
-    loCutFactor = 1.0f - 0.5f * limited(loCut, 0.0f, 1.0f);
+    loCutFactor = 1.0f - 0.5f * limitTo(loCut, 0.0f, 1.0f);
     updateFilterWeights();
 }
 
 void DelayEffect::setHiCut(float v) {
-    hiCut = limited(v, 0.0f, 1.0f);
+    hiCut = limitTo(v, 0.0f, 1.0f);
     updateFilterWeights();
 }
 
@@ -170,12 +165,12 @@ void DelayEffect::reset() {
 }
 
 // The delay time as a fraction of the line, 0 to 1.
-double DelayEffect::lineFraction(const vst2::VstTimeInfo* time) const {
+double DelayEffect::lineFraction(const SongTime& time) const {
     if (!(syncClocks > 0)) return timeFraction;
     // Hosts report a tempo without setting its validity flag, so only the value is checked: a
     // tempo of 0, below 0, NaN or infinite would never let the halving below end.
     double tempo = kFallbackTempo;
-    if (time != nullptr && std::isfinite(time->tempo) && time->tempo > 0.0) tempo = time->tempo;
+    if (std::isfinite(time.tempo) && time.tempo > 0.0) tempo = time.tempo;
     double t = (syncClocks / kClocksPerLine) * (kFallbackTempo / tempo);
     if (!std::isfinite(t)) t = syncClocks / kClocksPerLine;  // a tempo so near 0 it overflows
     // Note lengths beyond 2 seconds fall back to a half, a quarter and so on.
@@ -183,7 +178,7 @@ double DelayEffect::lineFraction(const vst2::VstTimeInfo* time) const {
     return t;
 }
 
-void DelayEffect::process(float* left, float* right, float* send, const vst2::VstTimeInfo* time,
+void DelayEffect::process(float* left, float* right, float* send, const SongTime& time,
                           int32_t count) {
     if (count <= 0) return;
     if (!line) {

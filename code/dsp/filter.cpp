@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "dsp/dsp.h"
 #include "dsp/filterrun.h"
 #include "shared/getrand.h"
 
@@ -11,8 +12,6 @@ namespace drubel {
 namespace {
 
 constexpr int32_t kUpdateInterval = kFilterUpdateInterval;
-constexpr double kDefaultTempo = 120.0;  // BPM without usable host time
-constexpr double kClocksPerQuarter = 24.0;
 
 // A phase that sits just below 1 may round up to 1.0f; a NaN phase restarts at 0.
 inline float storePhase(double phase) {
@@ -25,11 +24,6 @@ inline float storePhase(double phase) {
 inline double wrapIncrement(double inc) {
     if (inc >= 0.0 && inc < 1.0) return inc;
     return std::isfinite(inc) && inc > 0.0 ? inc - std::floor(inc) : 0.0;
-}
-
-inline double signedFourth(double v) {
-    double v4 = v * v * v * v;
-    return v < 0.0 ? -v4 : v4;
 }
 
 // Truncation toward zero that stays defined for NaN and out-of-range values (unknown code -1).
@@ -179,7 +173,7 @@ void VoiceFilter::reset() {
     dampCoef = static_cast<float>(q);
 }
 
-void VoiceFilter::loadRun(FilterRun& run, const vst2::VstTimeInfo* time) const {
+void VoiceFilter::loadRun(FilterRun& run, const SongTime& time) const {
     run.f = freqCoef;
     run.q = dampCoef;
     run.band = band;
@@ -208,14 +202,12 @@ void VoiceFilter::loadRun(FilterRun& run, const vst2::VstTimeInfo* time) const {
     if (modSync > 0.0f) {
         const double cyclesPerQuarter = kClocksPerQuarter / modSync;
         // Hosts send 0, negative or non-finite tempos while stopped or by mistake.
-        double tempo = kDefaultTempo;
-        if (time != nullptr && std::isfinite(time->tempo) && time->tempo >= 0.0) {
-            tempo = time->tempo;
-        }
+        double tempo = kFallbackTempo;
+        if (std::isfinite(time.tempo) && time.tempo >= 0.0) tempo = time.tempo;
         run.increment =
             wrapIncrement(tempo / 60.0 * cyclesPerQuarter * kUpdateInterval / sampleRate);
-        if (time != nullptr && (time->flags & vst2::kVstTransportPlaying) != 0) {
-            double position = time->ppqPos * cyclesPerQuarter;
+        if (time.playing) {
+            double position = time.quarters * cyclesPerQuarter;
             if (std::isfinite(position)) run.phase = fracUnit(position);
         }
     }
@@ -233,8 +225,7 @@ void VoiceFilter::storeRun(const FilterRun& run) {
     cutoffSmoothed = static_cast<float>(run.smoothed);
 }
 
-void VoiceFilter::process(float* buffer, const float* env, const vst2::VstTimeInfo* time,
-                          int32_t count) {
+void VoiceFilter::process(float* buffer, const float* env, const SongTime& time, int32_t count) {
     if (count <= 0) return;
     FilterRun run;
     loadRun(run, time);
@@ -256,7 +247,7 @@ void VoiceFilter::process(float* buffer, const float* env, const vst2::VstTimeIn
     storeRun(run);
 }
 
-void VoiceFilter::processReference(float* buffer, const float* env, const vst2::VstTimeInfo* time,
+void VoiceFilter::processReference(float* buffer, const float* env, const SongTime& time,
                                    int32_t count) {
     if (count <= 0) return;
     FilterRun run;

@@ -1,17 +1,10 @@
 // Oscillator mix: osc1 * level + ring product + osc2 * clamped envelope gain, times the crack.
 #include "dsp/mixer.h"
 
+#include "dsp/dsp.h"
 #include "dsp/voiceloops.h"
 
 namespace drubel {
-
-namespace {
-
-double clamp(double v, double lo, double hi) {
-    return v < lo ? lo : (v > hi ? hi : v);
-}
-
-}  // namespace
 
 void Mixer::setOsc2LevelEnv(float v) {
     osc2LevelEnvAmount_ = v;
@@ -41,7 +34,7 @@ void Mixer::reset() {
 void Mixer::computeDepth() {
     const double depth =
         static_cast<double>(osc2LevelEnvVelAmount_) * velocity_ + osc2LevelEnvAmount_;
-    osc2LevelEnvDepth_ = static_cast<float>(clamp(depth, -1.0, 1.0));
+    osc2LevelEnvDepth_ = static_cast<float>(limitTo(depth, -1.0, 1.0));
 }
 
 MixGains Mixer::gains() const {

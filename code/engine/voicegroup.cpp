@@ -36,10 +36,10 @@ bool VoiceGroups::allocate(int32_t blockSize) {
     return true;
 }
 
-void VoiceGroups::begin(const VoiceBuffers& buffers, const vst2::VstTimeInfo* blockTime,
+void VoiceGroups::begin(const VoiceBuffers& buffers, const SongTime& blockTime,
                         int32_t blockCount) {
     shared = buffers;
-    time = blockTime;
+    time = &blockTime;
     count = blockCount;
     kernels = blockCount <= capacity ? laneKernels() : nullptr;
     for (VoiceBuffers& slot : slots) {
@@ -52,7 +52,7 @@ void VoiceGroups::begin(const VoiceBuffers& buffers, const vst2::VstTimeInfo* bl
 void VoiceGroups::add(DrumVoice& voice) {
     if (kernels == nullptr || count <= 0 || !voice.fitsLanes(count)) {
         flush();
-        voice.render(shared, time, count);
+        voice.render(shared, *time, count);
         return;
     }
     group[size++] = &voice;
@@ -65,19 +65,20 @@ void VoiceGroups::finish() {
 
 void VoiceGroups::flush() {
     if (size == 1) {
-        group[0]->render(shared, time, count);
+        group[0]->render(shared, *time, count);
     } else if (size > 1) {
-        DrumVoice::renderLanes(group, size, slots, time, count, *kernels, scratch);
+        DrumVoice::renderLanes(group, size, slots, *time, count, *kernels, scratch);
     }
     size = 0;
 }
 
 // The part of render() before and after the rendering of a block that starts no note after its
-// first sample; returns the time the filter sees.
-const vst2::VstTimeInfo* DrumVoice::beginLaneBlock(int32_t count, const vst2::VstTimeInfo* t) {
+// first sample; returns the time the filter sees (a new note's run has none).
+const SongTime* DrumVoice::beginLaneBlock(int32_t count, const SongTime* t) {
+    static const SongTime noSongTime{};
     if (startOffset == 0) {
         takeOverScheduledNote();
-        t = nullptr;
+        t = &noSongTime;
     } else if (startOffset > 0 || pendingReleaseOffset >= count) {
         releaseOffset = -1;
     } else {
@@ -104,10 +105,10 @@ void DrumVoice::endLaneBlock(int32_t count) {
 }
 
 void DrumVoice::renderLanes(DrumVoice* const* group, int32_t size, const VoiceBuffers* slots,
-                            const vst2::VstTimeInfo* time, int32_t count,
+                            const SongTime& time, int32_t count,
                             const LaneKernels& kernels, float* scratch) {
-    const vst2::VstTimeInfo* times[kFilterLanes];
-    for (int32_t s = 0; s < size; ++s) times[s] = group[s]->beginLaneBlock(count, time);
+    const SongTime* times[kFilterLanes];
+    for (int32_t s = 0; s < size; ++s) times[s] = group[s]->beginLaneBlock(count, &time);
 
     // Envelopes: each envelope's blocks of 32 after its release point, as AdEnvelope::process
     // renders them, run in the kernel; a block whose threshold was crossed is rendered again.
@@ -180,7 +181,7 @@ void DrumVoice::renderLanes(DrumVoice* const* group, int32_t size, const VoiceBu
     for (int32_t s = 0; s < kFilterLanes; ++s) {
         if (s < size) {
             DrumVoice& v = *group[s];
-            v.filter.beginRun(f.run[s], times[s]);
+            v.filter.beginRun(f.run[s], *times[s]);
             f.counter[s] = v.filter.samplesToUpdate();
             f.io[s] = slots[s].mix;
             f.env[s] = slots[s].modulation[v.filterEnvSource];

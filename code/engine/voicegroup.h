@@ -18,7 +18,7 @@ public:
 
     // One block: begin, then add each voice that renders, in voice order, then finish. A voice
     // that fits no group (a note starting inside the block), and a group of one, render alone.
-    void begin(const VoiceBuffers& shared, const vst2::VstTimeInfo* time, int32_t count);
+    void begin(const VoiceBuffers& shared, const SongTime& time, int32_t count);
     void add(DrumVoice& voice);
     void finish();
 
@@ -31,7 +31,7 @@ private:
     float* slotModulation[kFilterLanes][3] = {};
     float* scratch = nullptr;
     VoiceBuffers shared = {};
-    const vst2::VstTimeInfo* time = nullptr;
+    const SongTime* time = nullptr;  // the block piece's, for as long as it renders
     const LaneKernels* kernels = nullptr;
     int32_t count = 0;
     DrumVoice* group[kFilterLanes] = {};

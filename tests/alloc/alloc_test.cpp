@@ -11,7 +11,7 @@
 #include <new>
 #include <thread>
 
-#include "midilist.h"
+#include "support/midilist.h"
 #include "testhost.h"
 
 extern "C" {
