@@ -45,7 +45,7 @@ bool readWord(HKEY key, DWORD& value, LONG& status) {
     return true;
 }
 
-// A text value of an open key; false when it is missing, too long or not text.
+// A text value of an open key; false when it is missing, empty, too long or not text.
 bool readText(HKEY key, const wchar_t* name, std::string& text) {
     wchar_t buffer[kValueBytes / sizeof(wchar_t) + 1] = {};
     DWORD type = 0;
@@ -58,7 +58,7 @@ bool readText(HKEY key, const wchar_t* name, std::string& text) {
     int length = static_cast<int>(size / sizeof(wchar_t));
     while (length > 0 && buffer[length - 1] == L'\0') --length;
     text = utf8(buffer, length);
-    return true;
+    return !text.empty();
 }
 
 HKEY openForReading(const wchar_t* path) {
