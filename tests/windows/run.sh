@@ -23,13 +23,12 @@ built=$(date +%s)
 # The reference, from the Linux plug-in of this run.
 cmake --build "$build" --target drubel_winhost > /dev/null
 reference=$(mktemp)
-prefix=$(mktemp -d)
-trap 'wineserver -k 2> /dev/null || true; rm -rf "$prefix" "$reference"' EXIT
-"$build/drubel_winhost" "$build/drubel.so" --reference "$reference" | tail -1
-
 # A fresh, headless wine of our own; mono and gecko are not needed.
-export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+WINEPREFIX=$(mktemp -d)
+export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY
+trap 'wineserver -k 2> /dev/null || true; rm -rf "$WINEPREFIX" "$reference"' EXIT
+"$build/drubel_winhost" "$build/drubel.so" --reference "$reference" | tail -1
 wineboot -i > /dev/null 2>&1
 wineserver -w
 
