@@ -10,18 +10,10 @@ set(DRUBEL_KIT_FILES
     ${CMAKE_SOURCE_DIR}/tools/kits/8-ambient.kit)
 
 if(CMAKE_CROSSCOMPILING)
-    # The generator must run on the build machine: build it with the host's default compiler.
-    include(ExternalProject)
-    set(DRUBEL_KITGEN_HOST_DIR ${CMAKE_BINARY_DIR}/kitgen-host)
-    ExternalProject_Add(drubel_kitgen_host
-        SOURCE_DIR ${CMAKE_SOURCE_DIR}/tools/kits
-        BINARY_DIR ${DRUBEL_KITGEN_HOST_DIR}
-        CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release
-        INSTALL_COMMAND ""
-        BUILD_ALWAYS ON
-        BUILD_BYPRODUCTS ${DRUBEL_KITGEN_HOST_DIR}/drubel_kitgen)
-    set(DRUBEL_KITGEN ${DRUBEL_KITGEN_HOST_DIR}/drubel_kitgen)
-    set(DRUBEL_KITGEN_DEPENDS drubel_kitgen_host ${DRUBEL_KITGEN})
+    include(${CMAKE_CURRENT_LIST_DIR}/buildmachine.cmake)
+    drubel_build_machine_tool(drubel_kitgen ${CMAKE_SOURCE_DIR}/tools/kits)
+    set(DRUBEL_KITGEN ${drubel_kitgen_PATH})
+    set(DRUBEL_KITGEN_DEPENDS ${drubel_kitgen_DEPENDS})
 else()
     add_executable(drubel_kitgen ${CMAKE_SOURCE_DIR}/tools/kits/kitgen.cpp
         ${CMAKE_SOURCE_DIR}/code/params/parameters.cpp

@@ -28,18 +28,21 @@ WINEPREFIX=$(mktemp -d)
 export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY
 trap 'wineserver -k 2> /dev/null || true; rm -rf "$WINEPREFIX" "$reference"' EXIT
-"$build/drubel_winhost" "$build/drubel.so" --reference "$reference" | tail -1
+echo "linux: $("$build/drubel_winhost" "$build/drubel.so" --reference "$reference" | tail -1)"
 wineboot -i > /dev/null 2>&1
 wineserver -w
 
 fail=0
 for dir in "$win64" "$win32"; do
-    case $dir in "$win64") triple=x86_64-w64-mingw32 ;; *) triple=i686-w64-mingw32 ;; esac
+    case $dir in
+        "$win64") name=win64 triple=x86_64-w64-mingw32 ;;
+        *) name=win32 triple=i686-w64-mingw32 ;;
+    esac
     dll=$dir/drubel.dll
     exports=$("$triple-objdump" -p "$dll" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' |
         awk '/\[/ && $NF != "Table" {print $NF}' | sort | tr '\n' ' ')
     imports=$("$triple-objdump" -p "$dll" | awk '/DLL Name:/ {print $3}' | sort | tr '\n' ' ')
-    echo "$triple: exports: $exports; imports: $imports"
+    echo "$name: exports: $exports; imports: $imports"
     if [ "$exports" != "VSTPluginMain main " ]; then
         echo "FAIL: $dll exports $exports"
         fail=1
@@ -61,7 +64,7 @@ for dir in "$win64" "$win32"; do
     wineserver -w
     grep -E '^(FAIL|  |equal)' "$log" || true
     summary=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$log" | tail -1 || true)
-    echo "$triple under wine: ${summary:-no result line (exit status $status)}"
+    echo "$name: ${summary:-no result line under wine (exit status $status)}"
     if [ -z "$summary" ] || [ "${summary#* passed, }" != "0 failed" ] || [ $status -ne 0 ]; then
         fail=1
     fi
