@@ -79,6 +79,52 @@ Host*& creating() {
     return host;
 }
 
+#if defined(_WIN32) && defined(__i386__)
+// Calls `fn` with `words` 4-byte arguments and the stack pointer `offset` bytes below a 16-byte
+// boundary, as 32-bit hosts built with other compilers may call: their calling convention
+// promises 4-byte alignment only.
+extern "C" intptr_t drubelMisalignedCall(const void* fn, const uint32_t* args, int words,
+                                         int offset);
+asm(R"(
+    .text
+    .globl _drubelMisalignedCall
+_drubelMisalignedCall:
+    pushl %ebp
+    movl %esp, %ebp
+    pushl %esi
+    movl 12(%ebp), %esi
+    movl 16(%ebp), %ecx
+    leal (,%ecx,4), %eax
+    movl %esp, %edx
+    subl $64, %edx
+    subl %eax, %edx
+    andl $-16, %edx
+    subl 20(%ebp), %edx
+    movl %edx, %esp
+    xorl %eax, %eax
+1:  cmpl %ecx, %eax
+    jge 2f
+    movl (%esi,%eax,4), %edx
+    movl %edx, (%esp,%eax,4)
+    incl %eax
+    jmp 1b
+2:  call *8(%ebp)
+    leal -4(%ebp), %esp
+    popl %esi
+    popl %ebp
+    ret
+)");
+
+template <typename... Args>
+intptr_t callMisaligned(const void* fn, int offset, Args... args) {
+    uint32_t words[sizeof...(Args)];
+    int n = 0;
+    ((std::memcpy(&words[n++], &args, 4)), ...);
+    static_assert(((sizeof(Args) == 4) && ...), "4-byte arguments only");
+    return drubelMisalignedCall(fn, words, n, offset);
+}
+#endif
+
 }  // namespace
 
 Host::Host() {
@@ -117,7 +163,35 @@ void Host::close() {
 }
 
 VstIntPtr Host::dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
+#if defined(_WIN32) && defined(__i386__)
+    if (stackOffset != 0) {
+        return callMisaligned(reinterpret_cast<const void*>(effect->dispatcher), stackOffset,
+                              effect, opcode, index, value, ptr, opt);
+    }
+#endif
     return effect->dispatcher(effect, opcode, index, value, ptr, opt);
+}
+
+void Host::setParameter(VstInt32 index, float value) {
+#if defined(_WIN32) && defined(__i386__)
+    if (stackOffset != 0) {
+        callMisaligned(reinterpret_cast<const void*>(effect->setParameter), stackOffset, effect,
+                       index, value);
+        return;
+    }
+#endif
+    effect->setParameter(effect, index, value);
+}
+
+void Host::processReplacing(float** outputs, VstInt32 frames) {
+#if defined(_WIN32) && defined(__i386__)
+    if (stackOffset != 0) {
+        callMisaligned(reinterpret_cast<const void*>(effect->processReplacing), stackOffset, effect,
+                       static_cast<float**>(nullptr), outputs, frames);
+        return;
+    }
+#endif
+    effect->processReplacing(effect, nullptr, outputs, frames);
 }
 
 std::string Host::text(VstInt32 opcode, VstInt32 index) {
@@ -129,7 +203,7 @@ std::string Host::text(VstInt32 opcode, VstInt32 index) {
 
 void Host::loadFactoryKit(int k) {
     const FactoryKit& kit = factoryKit(k);
-    for (int i = 0; i < kNumKitParameters; ++i) effect->setParameter(effect, i, kit.values[i]);
+    for (int i = 0; i < kNumKitParameters; ++i) setParameter(i, kit.values[i]);
 }
 
 void Host::sendMidi(const std::vector<Midi>& messages) {
@@ -158,7 +232,7 @@ void Host::render(VstInt32 frames, std::array<std::vector<float>, 8>& outputs) {
         outputs[o].assign(static_cast<size_t>(frames), 0.0f);
         pointers[o] = outputs[o].data();
     }
-    effect->processReplacing(effect, nullptr, pointers, frames);
+    processReplacing(pointers, frames);
     time.samplePos += frames;
     time.ppqPos += frames * time.tempo / 60.0 / time.sampleRate;
 }
@@ -239,10 +313,12 @@ constexpr VstInt32 kBlocks[] = {256, 31, 512, 1, 128, 300};
 
 // Renders the performance through one instance and hashes the eight outputs; `energy` is the
 // sum of the absolute samples, so that a silent render cannot pass as equal.
-uint64_t renderHash(const Library& library, int kit, float rate, double& energy) {
+uint64_t renderHash(const Library& library, int kit, float rate, double& energy,
+                    int stackOffset = 0) {
     Host host;
     energy = 0.0;
     if (!host.load(library)) return 0;
+    host.stackOffset = stackOffset;
     host.start(rate, 512);
     host.loadFactoryKit(kit);
     const std::vector<Timed> events = performance(rate);
@@ -368,6 +444,27 @@ std::vector<Group> collectFacts(const Library& library) {
         audio.join();
         check(energy > 1.0, g.name + " is not silent");
         g.facts.emplace_back("thread render 1 44100", hex(hash));
+        groups.push_back(std::move(g));
+    }
+
+    // Hosts whose compiler keeps the stack 4-byte aligned only (32-bit Windows; plain calls
+    // elsewhere): the plug-in must not rely on a 16-byte aligned stack at any entry.
+    {
+        Group g{"renders and texts with every call 4, 8 and 12 bytes off stack alignment", {}};
+        for (int offset : {4, 8, 12}) {
+            double energy = 0.0;
+            const uint64_t hash = renderHash(library, 2 + offset / 4, 44100.0f, energy, offset);
+            g.facts.emplace_back("misaligned render " + std::to_string(offset), hex(hash));
+        }
+        Host host;
+        if (!host.load(library)) return groups;
+        host.stackOffset = 8;
+        host.start(44100.0f, 256);
+        host.loadFactoryKit(7);
+        for (VstInt32 i = 0; i < kNumParameters; ++i) {
+            g.facts.emplace_back("misaligned text " + std::to_string(i),
+                                 host.text(vst2::effGetParamDisplay, i));
+        }
         groups.push_back(std::move(g));
     }
 

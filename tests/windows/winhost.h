@@ -57,8 +57,14 @@ public:
     void sendMidi(const std::vector<Midi>& messages);
     void render(vst2::VstInt32 frames, std::array<std::vector<float>, 8>& outputs);
 
+    void setParameter(vst2::VstInt32 index, float value);
+    void processReplacing(float** outputs, vst2::VstInt32 frames);
+
     vst2::AEffect* effect = nullptr;
     vst2::VstIntPtr version = 2400;
+    // On 32-bit Windows, every call into the plug-in is made with the stack pointer this many
+    // bytes off 16-byte alignment; elsewhere calls are plain.
+    int stackOffset = 0;
     vst2::VstTimeInfo time{};
 
 private:
