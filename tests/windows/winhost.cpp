@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/midilist.h"
 #include "kits/presets.h"
 #include "vst2/aeffectx.h"
 #include "winhost.h"
@@ -207,23 +208,9 @@ void Host::loadFactoryKit(int k) {
 }
 
 void Host::sendMidi(const std::vector<Midi>& messages) {
-    std::vector<vst2::VstMidiEvent> events(messages.size());
-    std::vector<void*> block(2 + messages.size() + 2);  // the header's two words, then the list
-    auto* list = reinterpret_cast<vst2::VstEvents*>(block.data());
-    list->numEvents = static_cast<VstInt32>(messages.size());
-    vst2::VstEvent** slots = list->events;  // the list runs past its two declared entries
-    for (size_t i = 0; i < messages.size(); ++i) {
-        vst2::VstMidiEvent& e = events[i];
-        e = {};
-        e.type = vst2::kVstMidiType;
-        e.byteSize = sizeof(e);
-        e.deltaFrames = messages[i].delta;
-        e.midiData[0] = static_cast<char>(messages[i].status);
-        e.midiData[1] = static_cast<char>(messages[i].data1);
-        e.midiData[2] = static_cast<char>(messages[i].data2);
-        slots[i] = reinterpret_cast<vst2::VstEvent*>(&e);
-    }
-    dispatch(vst2::effProcessEvents, 0, 0, list);
+    test::MidiList<64> list;
+    for (const Midi& m : messages) list.add(m.status, m.data1, m.data2, m.delta);
+    dispatch(vst2::effProcessEvents, 0, 0, list.list());
 }
 
 void Host::render(VstInt32 frames, std::array<std::vector<float>, 8>& outputs) {
