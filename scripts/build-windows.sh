@@ -7,10 +7,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-packages.sh" cmake g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
 jobs=${DRUBEL_JOBS:-$(nproc)}
 for arch in x86_64 i686; do
-    if [ $arch = x86_64 ]; then build=${DRUBEL_WIN64_DIR:-$root/build-win64}; else build=${DRUBEL_WIN32_DIR:-$root/build-win32}; fi
-    cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/platform/windows/toolchain-$arch.cmake" \
-        -DCMAKE_BUILD_TYPE=Release -DDRUBEL_TESTS=OFF -DDRUBEL_BENCH=OFF -DDRUBEL_APPS=OFF "$@" \
-        > /dev/null
+    build=${DRUBEL_WIN64_DIR:-$root/build-win64}
+    [ $arch = i686 ] && build=${DRUBEL_WIN32_DIR:-$root/build-win32}
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$root/platform/windows/toolchain-$arch.cmake" \
+        -DDRUBEL_TESTS=OFF -DDRUBEL_BENCH=OFF -DDRUBEL_APPS=OFF "$@" > /dev/null
     cmake --build "$build" -j "$jobs" > /dev/null
     echo "$arch: $build/drubel.dll"
 done

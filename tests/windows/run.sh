@@ -17,6 +17,7 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
 fi
 "$root/scripts/install-packages.sh" wine wine64 wine32:i386 binutils-mingw-w64-x86-64 \
     binutils-mingw-w64-i686
+installed=$(date +%s)
 DRUBEL_WIN64_DIR=$win64 DRUBEL_WIN32_DIR=$win32 "$root/scripts/build-windows.sh"
 built=$(date +%s)
 
@@ -70,5 +71,6 @@ for dir in "$win64" "$win32"; do
     fi
 done
 finished=$(date +%s)
-echo "windows: builds $((built - started)) s, wine runs $((finished - built)) s"
+echo "windows: packages $((installed - started)) s, builds $((built - installed)) s," \
+    "wine runs $((finished - built)) s"
 exit $fail
