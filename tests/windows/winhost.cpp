@@ -63,6 +63,15 @@ Library::Library(const char* path) {
 #endif
 }
 
+Library::~Library() {
+    if (handle_ == nullptr) return;
+#ifdef _WIN32
+    FreeLibrary(static_cast<HMODULE>(handle_));
+#else
+    dlclose(handle_);
+#endif
+}
+
 Entry Library::entry(const char* name) const {
     if (handle_ == nullptr) return nullptr;
 #ifdef _WIN32
@@ -556,6 +565,30 @@ void compare(const std::vector<Group>& groups, const std::map<std::string, std::
     }
 }
 
+// Plug-in scanners load and unload a plug-in over and over: after the last instance has gone,
+// the library unloads and loads again, and its instances work as before.
+void checkReload(const char* path) {
+    for (int round = 0; round < 3; ++round) {
+        const Library library(path);
+        Host host;
+        bool ok = library.loaded() && host.load(library);
+        if (ok) {
+            host.start(44100.0f, 256);
+            host.sendMidi({{0x90, 36, 100, 0}});
+            std::array<std::vector<float>, 8> outputs;
+            host.render(256, outputs);
+            ok = host.text(vst2::effGetEffectName, 0) == "Drubel" && outputs[0][255] != 0.0f;
+            host.close();
+        }
+        check(ok, "the plug-in unloads and loads again, round " + std::to_string(round + 1));
+    }
+}
+
+int summary() {
+    std::printf("%d passed, %d failed\n", tally().passed, tally().failed);
+    return tally().failed == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int run(int argc, char** argv) {
@@ -567,24 +600,25 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s PLUGIN --reference OUT | --check REFERENCE\n", argv[0]);
         return 2;
     }
-    const Library library(argv[1]);
-    check(library.loaded(), std::string("the plug-in loads: ") + argv[1]);
-    if (library.loaded()) {
+    std::vector<Group> groups;
+    {
+        const Library library(argv[1]);
+        check(library.loaded(), std::string("the plug-in loads: ") + argv[1]);
+        if (!library.loaded()) return summary();
         checkInterface(library);
-        const std::vector<Group> groups = collectFacts(library);
-        if (std::strcmp(argv[2], "--reference") == 0) {
-            check(writeReference(groups, argv[3]),
-                  std::string("the reference is written: ") + argv[3]);
-        } else {
-            std::map<std::string, std::string> expected;
-            const bool read = readReference(argv[3], expected);
-            check(read, std::string("the reference is read: ") + argv[3]);
-            if (read) compare(groups, expected);
-            runDiagnosticsCases(argv[0], argv[1]);
-        }
+        groups = collectFacts(library);
     }
-    std::printf("%d passed, %d failed\n", tally().passed, tally().failed);
-    return tally().failed == 0 ? 0 : 1;
+    checkReload(argv[1]);
+    if (std::strcmp(argv[2], "--reference") == 0) {
+        check(writeReference(groups, argv[3]), std::string("the reference is written: ") + argv[3]);
+    } else {
+        std::map<std::string, std::string> expected;
+        const bool read = readReference(argv[3], expected);
+        check(read, std::string("the reference is read: ") + argv[3]);
+        if (read) compare(groups, expected);
+        runDiagnosticsCases(argv[0], argv[1]);
+    }
+    return summary();
 }
 
 }  // namespace drubel::winhost

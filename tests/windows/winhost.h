@@ -20,10 +20,13 @@ void check(bool ok, const std::string& what);
 
 using Entry = vst2::AEffect* (*)(vst2::HostCallback);
 
-// The plug-in file, loaded for the program's whole life.
+// The plug-in file, loaded for the object's life.
 class Library {
 public:
     explicit Library(const char* path);
+    ~Library();
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
     bool loaded() const { return handle_ != nullptr; }
     Entry entry(const char* name) const;
 
