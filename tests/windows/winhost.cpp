@@ -560,7 +560,13 @@ void compare(const std::vector<Group>& groups, const std::map<std::string, std::
         check(differences == 0, g.name + " equals the reference (" + std::to_string(differences) +
                                     " of " + std::to_string(g.facts.size()) + " differ)");
         if (differences == 0 && g.name.rfind("render", 0) == 0) {
-            std::printf("equal: %s (%s)\n", g.name.c_str(), g.facts.front().second.c_str());
+            std::string hashes;
+            for (const auto& fact : g.facts) {
+                if (fact.first.find("render") == std::string::npos) continue;
+                hashes += (hashes.empty() ? "" : ", ") +
+                          fact.first.substr(fact.first.rfind(' ') + 1) + ": " + fact.second;
+            }
+            std::printf("equal: %s (%s)\n", g.name.c_str(), hashes.c_str());
         }
     }
 }
