@@ -482,7 +482,7 @@ std::vector<Group> collectFacts(const Library& library) {
 
     // The display texts over each parameter's range, where number formatting shows.
     {
-        Group g{"display texts over each parameter's range", {}};
+        Group g{"display texts and values read back over each parameter's range", {}};
         Host host;
         if (!host.load(library)) return groups;
         host.start(44100.0f, 256);
@@ -490,8 +490,13 @@ std::vector<Group> collectFacts(const Library& library) {
         for (VstInt32 i = 0; i < kNumParameters; ++i) {
             std::string texts;
             for (float v : values) {
-                host.effect->setParameter(host.effect, i, v);
-                texts += host.text(vst2::effGetParamDisplay, i) + " | ";
+                host.setParameter(i, v);
+                const float back = host.effect->getParameter(host.effect, i);
+                uint32_t bits = 0;
+                std::memcpy(&bits, &back, sizeof(bits));
+                char value[16];
+                std::snprintf(value, sizeof(value), "%08lx", static_cast<unsigned long>(bits));
+                texts += host.text(vst2::effGetParamDisplay, i) + " = " + value + " | ";
             }
             g.facts.emplace_back("sweep " + std::to_string(i), texts);
         }
