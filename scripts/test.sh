@@ -11,6 +11,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
 build=${DRUBEL_BUILD_DIR:-$root/build}
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+[ "${DRUBEL_SKIP_WINDOWS:-0}" = 1 ] || "$root/tests/windows/run.sh" "$build"  # DLLs under wine
 if [ "${DRUBEL_SKIP_ARDOUR:-0}" != 1 ]; then
     "$root/tests/ardour/run.sh" "$build/drubel.so"
 fi
