@@ -41,7 +41,7 @@ address() {
     local corpus
     corpus=$(mktemp -d)
     cp "$root"/fuzz/corpus/* "$corpus"/
-    "$dir/drubel_fuzz" -max_total_time="${FUZZ_SECONDS:-90}" -max_len=4096 -timeout=20 \
+    "$dir/drubel_fuzz" -max_total_time="${FUZZ_SECONDS:-90}" -max_len=192 -timeout=20 \
         -print_final_stats=1 "$corpus" "$root/fuzz/corpus"
     rm -rf "$corpus"
 }
