@@ -137,6 +137,15 @@ TEST_F(PanelTest, KnobGesturesAreOneBracketedEditEach) {
     }
     EXPECT_FALSE(editor->isGestureActive());
 
+    // A window that goes away in the middle of a drag ends it, bracket closed.
+    hostCalls().clear();
+    window->loseAfter(1);
+    drag(centre, {{centre.x, centre.y - 4}, {centre.x, centre.y - 8}, {centre.x, centre.y - 12}});
+    EXPECT_EQ(hostCalls(), gesture(h, {static_cast<float>(double{value} + 4.0 / 200.0)}));
+    EXPECT_FALSE(editor->isGestureActive());
+    editor->close();
+    open();
+
     // Ctrl+click goes back to the default; a wheel notch is one edit of 1/100.
     hostCalls().clear();
     click(centre, gui::kControl);
