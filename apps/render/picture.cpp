@@ -125,7 +125,7 @@ bool checkPicturePath(const std::string& path, std::string& error) {
     return false;
 }
 
-bool writePicture(const std::string& audioPath, const std::string& picturePath,
+bool writePicture(const std::string& audioPath, const std::string& picturePath, const std::string&,
                   std::string& error) {
     std::vector<float> mono;
     if (!readMono(audioPath, mono, error)) return false;

@@ -8,6 +8,7 @@ namespace drubel::render {
 bool checkPicturePath(const std::string& path, std::string& error);
 
 // Draws the audio file `audioPath` into the PNG file `picturePath`.
-bool writePicture(const std::string& audioPath, const std::string& picturePath, std::string& error);
+bool writePicture(const std::string& audioPath, const std::string& picturePath,
+                  const std::string& title, std::string& error);
 
 }  // namespace drubel::render
