@@ -2,7 +2,6 @@
 # tests share; it drives the instrument core through the plug-in's own VST 2 entry.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
-find_package(ZLIB REQUIRED)
 
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo freetype2)
 
@@ -34,7 +33,7 @@ add_library(drubel_render_lib STATIC ${DRUBEL_RENDER_SOURCES}
 target_compile_definitions(drubel_render_lib PRIVATE DRUBEL_VERSION="${PROJECT_VERSION}"
     DRUBEL_FONT_FILE="/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf")
 target_include_directories(drubel_render_lib PUBLIC ${CMAKE_SOURCE_DIR}/apps/render)
-target_link_libraries(drubel_render_lib PUBLIC drubel_core PkgConfig::SNDFILE PkgConfig::CAIRO ZLIB::ZLIB)
+target_link_libraries(drubel_render_lib PUBLIC drubel_core PkgConfig::SNDFILE PkgConfig::CAIRO)
 
 add_executable(drubel-render ${CMAKE_SOURCE_DIR}/apps/render/main.cpp)
 target_link_libraries(drubel-render PRIVATE drubel_render_lib)

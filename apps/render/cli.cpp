@@ -603,7 +603,8 @@ int renderJob(const Options& o, std::ostream& out, std::ostream& err) {
     }
     if (!writer.finish(error)) return fail(error);
     const std::string title =
-        o.sound ? kit.description + ", sound " + std::to_string(*o.sound + 1)
+        o.sound ? kit.description + ", sound " + std::to_string(*o.sound + 1) + " \"" +
+                      soundNames(host)[size_t(*o.sound)] + "\""
                 : (o.song.empty() ? "Drubel demo" : baseName(o.song)) + " - " + kit.description;
     if (!o.picture.empty() && !writePicture(output, o.picture, title, error)) return fail(error);
     if (!o.quiet) {
