@@ -27,11 +27,11 @@ else:
 print(max(abs(v) for v in values) if values else 0)
 PY
 }
-timeout 300 h2cli -s "$work/beat.h2song" -o "$work/with.wav" > "$work/h2.log" 2>&1 ||
+timeout 300 h2cli -d alsa -s "$work/beat.h2song" -o "$work/with.wav" > "$work/h2.log" 2>&1 ||
     { echo "FAIL: h2cli ended with an error"; tail -20 "$work/h2.log"; exit 1; }
 with=$(peak "$work/with.wav")
 rm -rf "$kits/909 Kit"
-timeout 300 h2cli -s "$work/beat.h2song" -o "$work/without.wav" > "$work/h2.log" 2>&1 || true
+timeout 300 h2cli -d alsa -s "$work/beat.h2song" -o "$work/without.wav" > "$work/h2.log" 2>&1 || true
 without=$(peak "$work/without.wav")
 if [ "$with" -lt 1000 ] || [ "$without" -ne 0 ]; then
     echo "FAIL: peak $with with the exported kit, $without without it"
