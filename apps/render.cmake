@@ -52,6 +52,14 @@ if(DRUBEL_TESTS)
     endif()
 endif()
 
+# The factory kits merged into Ardour's preset file over a preset of the user's.
+find_program(DRUBEL_PYTHON3 python3)
+if(DRUBEL_TESTS AND DRUBEL_PYTHON3)
+    add_test(NAME Install.ArdourPresetsKeepTheUsersOwn
+        COMMAND ${CMAKE_SOURCE_DIR}/tests/install/ardour_presets_test.sh
+            $<TARGET_FILE:drubel-render>)
+endif()
+
 # An exported kit played by Hydrogen's command-line program, when it is installed.
 find_program(DRUBEL_H2CLI h2cli)
 find_program(DRUBEL_XMLLINT xmllint)

@@ -35,6 +35,6 @@ echo "Ardour:    the factory kits in the plug-in's preset menu; add ~/.vst to Ar
 echo "           path (Preferences > Plugins > VST) or start it as LXVST_PATH=~/.vst ardour7"
 case ":$PATH:" in
     *":$bin:"*) ;;
-    *) echo "PATH:      $bin is not on your PATH; add it with"
-       echo "           echo 'export PATH=\"\$HOME/.local/bin:\$PATH\"' >> ~/.bashrc" ;;
+    *) echo "PATH:      $bin is not on your PATH yet (Debian's ~/.profile adds it at your next"
+       echo "           login); for this shell: export PATH=\"\$HOME/.local/bin:\$PATH\"" ;;
 esac

@@ -513,8 +513,9 @@ void printSummary(const Options& o, const std::string& output, const KitChoice& 
     out << "kit: " << (demoThroughAll ? "the eight factory kits in turn" : kit.description) << "\n";
     const SongCounts& c = song.counts;
     if (song.song && o.gm) {
-        out << "General MIDI drum part: " << c.drumChannelNotes << " notes on channel "
-            << o.channel.value_or(kGmDrumChannel) + 1 << " play, " << c.otherNotes
+        out << "General MIDI drum part: " << c.playedNotes << " notes on channel "
+            << o.channel.value_or(kGmDrumChannel) + 1 << " play, "
+            << c.drumChannelNotes + c.otherNotes - c.playedNotes
             << " notes of other channels are left out\n";
         if (c.unmappedNotes > 0) {
             out << "note: " << c.unmappedNotes << " notes have no sound of their role in this kit"

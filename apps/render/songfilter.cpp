@@ -25,6 +25,7 @@ SongCounts filterSong(MidiSong& song, const SongFilter& filter) {
             (channel == kGmDrumChannel ? counts.drumChannelNotes : counts.otherNotes) += 1;
         }
         if (playing >= 0 && channel != playing) continue;
+        if (isNoteOn(m)) ++counts.playedNotes;
         if (kind == 0xC0) {
             if (filter.ignoreProgramChanges || filter.gm != nullptr) continue;
             ++counts.programChanges;

@@ -23,6 +23,7 @@ struct SongFilter {
 struct SongCounts {
     int64_t drumChannelNotes = 0;  // note-ons on MIDI channel 10
     int64_t otherNotes = 0;        // note-ons on the other channels
+    int64_t playedNotes = 0;       // note-ons of the channels that play
     int64_t programChanges = 0;    // of the channels that play
     int64_t unmappedNotes = 0;     // GM notes that have no sound of their role
     std::map<int, int64_t> unmappedByNote;

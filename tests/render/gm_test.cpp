@@ -133,6 +133,7 @@ TEST(GeneralMidi, OnlyTheDrumChannelPlaysEachNoteOnItsSound) {
         const SongCounts counts = filterSong(song, filter);
         EXPECT_EQ(counts.drumChannelNotes, 47);
         EXPECT_EQ(counts.otherNotes, 47);
+        EXPECT_EQ(counts.playedNotes, 47);
         EXPECT_TRUE(counts.looksGeneralMidi());
         EXPECT_EQ(counts.programChanges, 0);
         int64_t silent = 0;
