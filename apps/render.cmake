@@ -60,6 +60,13 @@ if(DRUBEL_TESTS AND DRUBEL_PYTHON3)
             $<TARGET_FILE:drubel-render>)
 endif()
 
+# What the main command installs, into a private home, from this build.
+find_program(DRUBEL_HELP2MAN help2man)
+if(DRUBEL_TESTS AND DRUBEL_PYTHON3 AND DRUBEL_HELP2MAN AND TARGET drubel)
+    add_test(NAME Install.RendererOnThePathWithItsManPage
+        COMMAND ${CMAKE_SOURCE_DIR}/tests/install/install_test.sh ${CMAKE_BINARY_DIR})
+endif()
+
 # An exported kit played by Hydrogen's command-line program, when it is installed.
 find_program(DRUBEL_H2CLI h2cli)
 find_program(DRUBEL_XMLLINT xmllint)
