@@ -26,7 +26,7 @@ echo "renderer:  $bin/drubel-render (man drubel-render)"
 echo "demo:      $out/drubel-demo.wav"
 echo "presets:   $out/presets/ (8 factory kits as .fxp, the bank as Drubel-Factory.fxb)"
 echo "Ardour:    the factory kits in the plug-in's preset menu; add ~/.vst to Ardour's Linux VST"
-echo "           path (Preferences > Plugins > VST) or start it as LXVST_PATH=~/.vst ardour7"
+echo "           path (Edit > Preferences > Plugins > VST) or start it as LXVST_PATH=~/.vst ardour7"
 case ":$PATH:" in
     *":$bin:"*) ;;
     *) echo "PATH:      $bin is not on your PATH yet (Debian's ~/.profile adds it at your next"
