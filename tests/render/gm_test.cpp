@@ -1,6 +1,6 @@
 // General MIDI drum parts: every factory kit's role table plays each GM note on a sound of its
 // role, a GM song plays only its drum channel, and program changes and other channels are left
-// out.
+// out. Also one channel only and songs without their program changes.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -184,6 +184,44 @@ TEST(GeneralMidi, RenderedDrumPartIgnoresOtherChannelsAndProgramChanges) {
     EXPECT_NE(plain.str().find("kit: \"808 Kit\" (factory kit 1)"), std::string::npos);
     EXPECT_NE(plain.str().find("--gm plays only its drum part"), std::string::npos);
     EXPECT_NE(plain.str().find("changes programs 2 times"), std::string::npos);
+}
+
+TEST(SongFilter, OneChannelAndNoProgramChanges) {
+    // Channel 1 changes to program 4 (the CR-78 Kit) and plays the kick; channel 2 the snare.
+    const Bytes song = midiFile(0, 96,
+                                {track({{0, {0xC0, 3}},
+                                        {0, {0x90, 36, 100}},
+                                        {0, {0x91, 38, 100}},
+                                        {96, {0x80, 36, 0}},
+                                        {0, {0x81, 38, 0}}})});
+    const Bytes snareOnly = midiFile(0, 96, {track({{0, {0x91, 38, 100}}, {96, {0x81, 38, 0}}})});
+    const Bytes noChange = midiFile(0, 96,
+                                    {track({{0, {0x90, 36, 100}},
+                                            {0, {0x91, 38, 100}},
+                                            {96, {0x80, 36, 0}},
+                                            {0, {0x81, 38, 0}}})});
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(writeFileBytes(dir.file("song.mid"), song, error));
+    ASSERT_TRUE(writeFileBytes(dir.file("snare.mid"), snareOnly, error));
+    ASSERT_TRUE(writeFileBytes(dir.file("same.mid"), noChange, error));
+    auto render = [&](std::initializer_list<std::string> args, const std::string& name) {
+        std::vector<std::string> all = {"-q", "-o", dir.file(name)};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<const char*> argv = {"drubel-render"};
+        for (const std::string& a : all) argv.push_back(a.c_str());
+        std::ostringstream out, err;
+        EXPECT_EQ(runRender(int(argv.size()), argv.data(), out, err), kExitOk) << err.str();
+        Bytes bytes;
+        EXPECT_TRUE(readFileBytes(dir.file(name), bytes, error));
+        return bytes;
+    };
+    const Bytes changed = render({dir.file("song.mid")}, "changed.wav");
+    EXPECT_TRUE(render({"--channel", "2", dir.file("song.mid")}, "a.wav") ==
+                render({dir.file("snare.mid")}, "b.wav"));
+    EXPECT_TRUE(render({"--ignore-program-changes", dir.file("song.mid")}, "c.wav") ==
+                render({dir.file("same.mid")}, "d.wav"));
+    EXPECT_FALSE(changed == render({dir.file("same.mid")}, "e.wav"));  // the change played
 }
 
 }  // namespace
