@@ -663,6 +663,8 @@ int exportSoundsJob(const Options& o, std::ostream& out, std::ostream& err) {
         if (!renderPerformance(player, note, settings, memory, result, error)) return fail(error);
         if (memory.samples.empty()) memory.samples.assign(2, 0.0f);  // a silent sound
         ExportedSound sound;
+        sound.exclusiveGroup = int(denormalizeParam(
+            host.getParameter(soundParamIndex(s, kXorGroup)), soundRecord(kXorGroup)));
         sound.name = names[size_t(s)].empty() ? "Sound " + std::to_string(s + 1) : names[size_t(s)];
         sound.file = fileNameOf(s + 1, sound.name, ".wav");
         if (o.gm) {

@@ -38,8 +38,11 @@ std::string sfzInstrument(const std::string& kitName, const std::vector<Exported
     for (const ExportedSound& s : sounds) {
         sfz << "// " << s.name << "\n";
         for (int key : s.keys) {
-            sfz << "<region> sample=" << s.file << " key=" << key << " pitch_keycenter=" << key
-                << "\n";
+            sfz << "<region> sample=" << s.file << " key=" << key << " pitch_keycenter=" << key;
+            if (s.exclusiveGroup > 0) {
+                sfz << " group=" << s.exclusiveGroup << " off_by=" << s.exclusiveGroup;
+            }
+            sfz << "\n";
         }
     }
     return sfz.str();
@@ -81,7 +84,8 @@ std::string hydrogenDrumkit(const std::string& kitName, const std::vector<Export
           << "   <Decay>0</Decay>\n"
           << "   <Sustain>1</Sustain>\n"
           << "   <Release>1000</Release>\n"
-          << "   <muteGroup>-1</muteGroup>\n"
+          << "   <muteGroup>" << (s.exclusiveGroup > 0 ? s.exclusiveGroup - 1 : -1)
+          << "</muteGroup>\n"
           << "   <midiOutChannel>-1</midiOutChannel>\n"
           << "   <midiOutNote>" << (s.keys.empty() ? 36 : s.keys[0]) << "</midiOutNote>\n"
           << "   <isStopNote>false</isStopNote>\n"

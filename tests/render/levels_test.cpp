@@ -1,6 +1,7 @@
 // Output levels: --gain and --normalize scale what is written, and every format that would clip
 // says how many samples it clipped and the peak; float WAV keeps the samples beyond full scale.
-// Also the files for other programs: the SFZ instrument names every sample on its key.
+// Also the files for other programs: the SFZ instrument names every sample on its key, and the
+// kit's exclusive groups.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
@@ -11,6 +12,9 @@
 #include <sstream>
 
 #include "filebytes.h"
+#include "kits/presets.h"
+#include "params/parameters.h"
+#include "params/utilities.h"
 #include "rendertest.h"
 
 namespace drubel::render::test {
@@ -104,6 +108,12 @@ TEST(SoundExport, SfzNamesEverySampleOnItsKey) {
         while (std::getline(sfz, line)) {
             std::smatch m;
             if (!std::regex_search(line, m, region)) continue;
+            // A sound of an exclusive group (the kit's hi-hats) cuts the others of its group.
+            const int sound = std::stoi(std::string(m[1]).substr(0, 2)) - 1;
+            const int group = int(denormalizeParam(
+                factoryKit(3).values[soundParamIndex(sound, kXorGroup)], soundRecord(kXorGroup)));
+            const std::string cut = " group=" + std::to_string(group) + " off_by=";
+            EXPECT_EQ(line.find(cut) != std::string::npos, group > 0) << line;
             EXPECT_EQ(m[2], m[3]) << line;  // each sample at its own pitch
             EXPECT_TRUE(keys.insert(std::stoi(m[2])).second) << "key twice: " << line;
             samples.insert(m[1]);
