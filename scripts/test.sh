@@ -14,6 +14,7 @@ ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 if [ "${DRUBEL_SKIP_ARDOUR:-0}" != 1 ]; then
     "$root/tests/ardour/run.sh" "$build/drubel.so"
 fi
+[ "${DRUBEL_SKIP_ARDOUR:-0}" = 1 ] || "$root/tests/lv2/ardour.sh" "$build/drubel.lv2"
 if [ "${DRUBEL_SKIP_SANITIZERS:-0}" != 1 ]; then
     FUZZ_SECONDS=${FUZZ_SECONDS:-90} "$root/scripts/sanitize.sh"
 fi
