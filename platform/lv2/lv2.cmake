@@ -27,8 +27,10 @@ if(LV2_FOUND AND TARGET drubel)
     target_link_libraries(drubel_lv2 PRIVATE drubel_core)
     set_target_properties(drubel_lv2 PROPERTIES PREFIX "" OUTPUT_NAME "drubel_dsp" SUFFIX ".so"
         LIBRARY_OUTPUT_DIRECTORY ${DRUBEL_LV2_BUNDLE})
+    # Hosts unload the library with their last instance (lilv does); a library with a C++
+    # runtime of its own would leave that runtime's exception pool behind each time.
     target_link_options(drubel_lv2 PRIVATE -static-libstdc++ -static-libgcc
-        -Wl,--exclude-libs,ALL)
+        -Wl,--exclude-libs,ALL -Wl,-z,nodelete)
     if(NOT DRUBEL_SANITIZE)
         target_link_options(drubel_lv2 PRIVATE -Wl,--no-undefined -Wl,-z,defs)
     endif()

@@ -25,6 +25,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "kits/presets.h"
@@ -268,6 +269,9 @@ private:
 
     // The host's port values last taken; the state saves them from another thread.
     std::atomic<float> taken[kNumParameters];
+    // Counts the renames on the audio thread twice each, so that a save can tell a name that was
+    // being written while it copied it.
+    std::atomic<uint32_t> renames{0};
     // Set by a restore that leaves the ports' values to the host: take them as they are.
     std::atomic<bool> rebasePending{false};
     // Set by a restore: every parameter and the program are reported afresh.
@@ -433,7 +437,9 @@ void Instrument::readPatchSet(const LV2_Atom_Object* object) {
         const uint32_t length = std::min<uint32_t>(value->size, kKitNameSize - 1);
         std::memcpy(name, text, length);
         name[length] = '\0';
+        renames.fetch_add(1);  // odd while the name is written, for a save on another thread
         plugin->setProgramName(name);
+        renames.fetch_add(1);
     } else if (double v = 0.0; key == urids.program && numberOf(value, urids, v)) {
         sendMidi();
         plugin->setProgram(static_cast<VstInt32>(v));
@@ -508,9 +514,19 @@ LV2_State_Status Instrument::save(LV2_State_Store_Function store, LV2_State_Hand
             w.number(normalizeParam(plugin->globalValue(g), globalRecord(g)));
         }
         for (const auto& t : taken) w.number(t.load(std::memory_order_relaxed));
+        char names[kNumPrograms][kKitNameSize];
+        for (int attempt = 0; attempt < 1000; ++attempt) {
+            const uint32_t before = renames.load();
+            for (int k = 0; k < kNumPrograms; ++k) {
+                std::memcpy(names[k], plugin->kit(k).name, kKitNameSize);
+                names[k][kKitNameSize - 1] = '\0';
+            }
+            if ((before & 1u) == 0 && renames.load() == before) break;
+            std::this_thread::yield();
+        }
         for (int k = 0; k < kNumPrograms; ++k) {
             const Kit& kit = plugin->kit(k);
-            w.text(kit.name, kKitNameSize);
+            w.text(names[k], kKitNameSize);
             for (int s = 0; s < kNumSounds; ++s) {
                 for (int p = 0; p < kSoundParams; ++p) w.number(kit.soundValue(s, p));
             }

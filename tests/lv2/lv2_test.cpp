@@ -41,16 +41,13 @@ std::vector<Event> kitScript() {
 }
 constexpr uint32_t kScriptFrames = 44100;
 
-// A copy of the VST 2 plug-in loaded afresh, as a host process loads it: its oscillators draw the
-// noise seeds of a fresh process, as those of the LV2 library do, which lilv loads anew with
-// every instance.
+// A copy of the VST 2 plug-in loaded afresh, as a new host process loads it: its oscillators draw
+// the noise seeds of a fresh process, as those of each LV2 instance here do (lv2host.h).
 void* freshVstLibrary() {
     static int copies = 0;
     const std::string path = TempHome::folder() + "/drubel-" + std::to_string(++copies) + ".so";
     std::filesystem::copy_file(DRUBEL_PLUGIN_PATH, path);
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    std::filesystem::remove(path);
-    return handle;
+    return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
 // Blocks of the given lengths in turn, announced as the block size `bound`; the transport plays
@@ -131,7 +128,7 @@ void loadFactoryValues(TestHost& host, int k) {
 }
 
 TEST(Lv2Bundle, PluginAndItsEightPresetsAreListed) {
-    Lv2World& world = Lv2World::get();
+    Lv2World world;
     ASSERT_NE(world.plugin, nullptr);
     EXPECT_EQ(lilv_plugin_get_num_ports(world.plugin), static_cast<uint32_t>(lv2::kNumPorts));
     ASSERT_EQ(world.presets.size(), static_cast<size_t>(kNumFactoryKits));

@@ -17,24 +17,52 @@
 
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "lv2/lv2ports.h"
+#include "temphome.h"
 
 namespace drubel::test {
 
-// One world per test program: the bundle and its presets, loaded once.
+// The bundle and its presets, loaded by lilv. Each world loads a copy of the bundle of its own,
+// so that each instance runs in a plug-in library loaded afresh, as in a new host process: the
+// library stays loaded once loaded, and its noise generators' seeds run on from instance to
+// instance.
 class Lv2World {
 public:
-    static Lv2World& get() {
-        static Lv2World world;
-        return world;
+    Lv2World() {
+        static int copies = 0;
+        const std::filesystem::path folder =
+            std::filesystem::path(TempHome::folder()) / ("lv2-" + std::to_string(++copies));
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy(DRUBEL_LV2_BUNDLE, folder / "drubel.lv2");
+        world = lilv_world_new();
+        lilv_world_load_specifications(world);
+        lilv_world_load_plugin_classes(world);
+        const std::string path = (folder / "drubel.lv2").string() + "/";
+        LilvNode* bundle = lilv_new_file_uri(world, nullptr, path.c_str());
+        lilv_world_load_bundle(world, bundle);
+        lilv_node_free(bundle);
+        LilvNode* uri = lilv_new_uri(world, lv2::kPluginUri);
+        plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), uri);
+        lilv_node_free(uri);
+        if (plugin != nullptr) findPresets();
     }
+    ~Lv2World() {
+        for (auto& p : presets) lilv_node_free(p.second);
+        lilv_world_free(world);
+    }
+    Lv2World(const Lv2World&) = delete;
+    Lv2World& operator=(const Lv2World&) = delete;
+
     LilvWorld* world = nullptr;
     const LilvPlugin* plugin = nullptr;
+    // The factory presets by label.
+    std::map<std::string, LilvNode*> presets;
 
     LV2_URID map(const char* uri) {
         auto found = ids.find(uri);
@@ -53,21 +81,8 @@ public:
                                     return static_cast<Lv2World*>(h)->unmap(id);
                                 }};
 
-    // The factory presets by label.
-    std::map<std::string, const LilvNode*> presets;
-
 private:
-    Lv2World() {
-        world = lilv_world_new();
-        lilv_world_load_specifications(world);
-        lilv_world_load_plugin_classes(world);
-        LilvNode* bundle = lilv_new_file_uri(world, nullptr, DRUBEL_LV2_BUNDLE "/");
-        lilv_world_load_bundle(world, bundle);
-        lilv_node_free(bundle);
-        LilvNode* uri = lilv_new_uri(world, lv2::kPluginUri);
-        plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), uri);
-        lilv_node_free(uri);
-        if (plugin == nullptr) return;
+    void findPresets() {
         LilvNode* presetClass = lilv_new_uri(world, LV2_PRESETS__Preset);
         LilvNode* label = lilv_new_uri(world, LILV_NS_RDFS "label");
         LilvNodes* related = lilv_plugin_get_related(plugin, presetClass);
@@ -85,6 +100,7 @@ private:
         lilv_node_free(label);
         lilv_node_free(presetClass);
     }
+
     std::vector<std::string> uris;
     std::map<std::string, LV2_URID> ids;
 };
@@ -94,7 +110,8 @@ public:
     static constexpr int kOutputs = 8;
     static constexpr uint32_t kEventBytes = 1 << 16;
 
-    explicit Lv2Host(double rate = 44100.0, int32_t maxBlock = 256) : w(Lv2World::get()) {
+    explicit Lv2Host(double rate = 44100.0, int32_t maxBlock = 256)
+        : owned(std::make_unique<Lv2World>()), w(*owned) {
         blockBound = maxBlock;
         options[0] = {
             LV2_OPTIONS_INSTANCE, 0,          w.map(LV2_BUF_SIZE__maxBlockLength), sizeof(int32_t),
@@ -228,6 +245,7 @@ public:
     }
 
     bool ok() const { return instance != nullptr; }
+    const Lv2World& world() const { return w; }
 
     std::array<float, kNumParameters> ports{};
     std::array<std::vector<float>, kOutputs> outputs;
@@ -299,6 +317,7 @@ private:
         return &host->ports[i];
     }
 
+    std::unique_ptr<Lv2World> owned;
     Lv2World& w;
     LilvInstance* instance = nullptr;
     int32_t blockBound = 0;
