@@ -30,7 +30,10 @@ if(LV2_FOUND AND TARGET drubel)
     # Hosts unload the library with their last instance (lilv does); a library with a C++
     # runtime of its own would leave that runtime's exception pool behind each time.
     target_link_options(drubel_lv2 PRIVATE -static-libstdc++ -static-libgcc
-        -Wl,--exclude-libs,ALL -Wl,-z,nodelete)
+        -Wl,--exclude-libs,ALL -Wl,-z,nodelete
+        -Wl,--version-script=${CMAKE_CURRENT_LIST_DIR}/exports.map)
+    set_property(TARGET drubel_lv2 APPEND PROPERTY LINK_DEPENDS
+        ${CMAKE_CURRENT_LIST_DIR}/exports.map)
     if(NOT DRUBEL_SANITIZE)
         target_link_options(drubel_lv2 PRIVATE -Wl,--no-undefined -Wl,-z,defs)
     endif()

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Hosts load drubel.so with their own C++ runtime and on older systems: it must export only its
 # two entry points, need no C++ runtime of its own, and need no glibc newer than 2.35 (Ubuntu
-# 22.04).
+# 22.04). A second argument names other exports, space-separated and sorted (the LV2 library's).
 set -euo pipefail
 plugin=$1
+expected=${2:-VSTPluginMain main}
 fail=0
 exports=$(nm -D --defined-only "$plugin" | awk '$2 != "A" {print $3}' | sort | tr '\n' ' ')
-if [ "$exports" != "VSTPluginMain main " ]; then
+if [ "$exports" != "$expected " ]; then
     echo "FAIL: exports: $exports"
     fail=1
 fi

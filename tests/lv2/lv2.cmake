@@ -14,6 +14,11 @@ if(TARGET drubel_lv2)
         add_dependencies(drubel_lv2_tests drubel drubel_lv2)
         gtest_discover_tests(drubel_lv2_tests DISCOVERY_TIMEOUT 60)
     endif()
+    if(NOT DRUBEL_SANITIZE)
+        add_test(NAME Lv2File.ExportsAndLibraryVersions
+            COMMAND ${CMAKE_SOURCE_DIR}/tests/abi/check_plugin_file.sh $<TARGET_FILE:drubel_lv2>
+                lv2_descriptor)
+    endif()
     find_program(DRUBEL_LV2_VALIDATE lv2_validate)
     if(DRUBEL_LV2_VALIDATE)
         add_test(NAME lv2_validate
