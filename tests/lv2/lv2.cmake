@@ -13,6 +13,18 @@ if(TARGET drubel_lv2)
             DRUBEL_PLUGIN_PATH="$<TARGET_FILE:drubel>" DRUBEL_LV2_BUNDLE="${DRUBEL_LV2_BUNDLE}")
         add_dependencies(drubel_lv2_tests drubel drubel_lv2)
         gtest_discover_tests(drubel_lv2_tests DISCOVERY_TIMEOUT 60)
+
+        # The run of the LV2 plug-in under the counting allocator of tests/alloc.
+        if(TARGET drubel_alloc_tests)
+            target_sources(drubel_alloc_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/lv2_alloc_test.cpp)
+            target_include_directories(drubel_alloc_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests
+                ${CMAKE_SOURCE_DIR}/tests/alloc ${CMAKE_SOURCE_DIR}/tests/lv2 ${LILV_INCLUDE_DIRS})
+            target_link_directories(drubel_alloc_tests PRIVATE ${LILV_LIBRARY_DIRS})
+            target_link_libraries(drubel_alloc_tests PRIVATE drubel_params ${LILV_LIBRARIES})
+            target_compile_definitions(drubel_alloc_tests PRIVATE
+                DRUBEL_LV2_BUNDLE="${DRUBEL_LV2_BUNDLE}")
+            add_dependencies(drubel_alloc_tests drubel_lv2)
+        endif()
     endif()
     if(NOT DRUBEL_SANITIZE)
         add_test(NAME Lv2File.ExportsAndLibraryVersions

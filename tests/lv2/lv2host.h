@@ -194,8 +194,13 @@ public:
 
     // Runs one block with the pending events; the outputs hold its samples, `changes` what the
     // notify port reported (parameter index to value in port units) and `program`, `name` the
-    // latest program report.
+    // latest program report. The three steps apart let a test watch the plug-in's own call.
     void run(uint32_t frames) {
+        writeEvents();
+        runInstance(frames);
+        readNotify();
+    }
+    void writeEvents() {
         lv2_atom_forge_set_buffer(&forge, reinterpret_cast<uint8_t*>(control.data()), kEventBytes);
         LV2_Atom_Forge_Frame seq;
         lv2_atom_forge_sequence_head(&forge, &seq, 0);
@@ -208,8 +213,29 @@ public:
         auto* out = reinterpret_cast<LV2_Atom_Sequence*>(notify.data());
         out->atom.size = kEventBytes - sizeof(LV2_Atom);
         out->atom.type = 0;
-        lilv_instance_run(instance, frames);
-        readNotify(out);
+    }
+    void runInstance(uint32_t frames) { lilv_instance_run(instance, frames); }
+    void readNotify() {
+        const auto* out = reinterpret_cast<const LV2_Atom_Sequence*>(notify.data());
+        if (out->atom.type != w.map(LV2_ATOM__Sequence)) return;
+        LV2_ATOM_SEQUENCE_FOREACH(out, event) {
+            const auto* object = reinterpret_cast<const LV2_Atom_Object*>(&event->body);
+            if (event->body.type != w.map(LV2_ATOM__Object)) continue;
+            if (object->body.otype == w.map(lv2::kParameterChange)) {
+                const LV2_Atom *index = nullptr, *value = nullptr;
+                lv2_atom_object_get(object, w.map(lv2::kParameterIndex), &index,
+                                    w.map(lv2::kParameterValue), &value, 0);
+                if (index != nullptr && value != nullptr) {
+                    changes[reinterpret_cast<const LV2_Atom_Int*>(index)->body] =
+                        reinterpret_cast<const LV2_Atom_Float*>(value)->body;
+                }
+            } else if (object->body.otype == w.map(lv2::kProgramChange)) {
+                const LV2_Atom *p = nullptr, *n = nullptr;
+                lv2_atom_object_get(object, w.map(lv2::kProgram), &p, w.map(lv2::kKitName), &n, 0);
+                if (p != nullptr) program = reinterpret_cast<const LV2_Atom_Int*>(p)->body;
+                if (n != nullptr) name = static_cast<const char*>(LV2_ATOM_BODY_CONST(n));
+            }
+        }
     }
 
     // A factory preset (by label) as hosts load it: port values and state.
@@ -269,28 +295,6 @@ private:
         const auto* atom = reinterpret_cast<const LV2_Atom*>(buffer.data());
         buffer.resize(sizeof(LV2_Atom) + atom->size);
         return buffer;
-    }
-
-    void readNotify(const LV2_Atom_Sequence* out) {
-        if (out->atom.type != w.map(LV2_ATOM__Sequence)) return;
-        LV2_ATOM_SEQUENCE_FOREACH(out, event) {
-            const auto* object = reinterpret_cast<const LV2_Atom_Object*>(&event->body);
-            if (event->body.type != w.map(LV2_ATOM__Object)) continue;
-            if (object->body.otype == w.map(lv2::kParameterChange)) {
-                const LV2_Atom *index = nullptr, *value = nullptr;
-                lv2_atom_object_get(object, w.map(lv2::kParameterIndex), &index,
-                                    w.map(lv2::kParameterValue), &value, 0);
-                if (index != nullptr && value != nullptr) {
-                    changes[reinterpret_cast<const LV2_Atom_Int*>(index)->body] =
-                        reinterpret_cast<const LV2_Atom_Float*>(value)->body;
-                }
-            } else if (object->body.otype == w.map(lv2::kProgramChange)) {
-                const LV2_Atom *p = nullptr, *n = nullptr;
-                lv2_atom_object_get(object, w.map(lv2::kProgram), &p, w.map(lv2::kKitName), &n, 0);
-                if (p != nullptr) program = reinterpret_cast<const LV2_Atom_Int*>(p)->body;
-                if (n != nullptr) name = static_cast<const char*>(LV2_ATOM_BODY_CONST(n));
-            }
-        }
     }
 
     static int portIndex(Lv2Host* host, const char* symbol) {
