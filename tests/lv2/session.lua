@@ -1,6 +1,7 @@
 -- Run by ardour7-lua (tests/lv2/ardour.sh): one MIDI track that plays the LV2 plug-in, fed by the
 -- note generator of tests/ardour/notes.lua; exports three seconds with the default kit, then
--- loads the "808 Kit" preset and exports again. Prints "fact name value" lines for ardour.sh.
+-- with the "808 Kit" preset, then with an edit by MIDI controller (controller.lua), and saves
+-- the session for reload.lua. Prints "fact name value" lines for ardour.sh.
 local out, rate = arg[1], 48000
 assert (AudioEngine:set_backend ("None (Dummy)", "", ""), "no Dummy backend")
 assert (create_session (out .. "/session", "drubel", rate), "no session")
@@ -36,6 +37,10 @@ local function export (name)
     assert (e:set_preset ("75969a1c-3133-4694-864b-a1fa50e43348"), "no WAV preset")
     assert (e:check_outputs (), "nothing to export")
     assert (e:run_export (), "export failed")
+    -- Collected while the session lives: an export collected as the session closes frees its
+    -- port channels after the ports are gone.
+    e = nil
+    collectgarbage ()
 end
 export ("drubel")
 print ("fact exported 1")
@@ -46,4 +51,12 @@ assert (plugin:load_preset (preset), "the 808 Kit preset did not load")
 print ("fact preset 808 Kit")
 export ("drubel808")
 print ("fact exported 2")
+
+local controller = ARDOUR.LuaAPI.new_luaproc (Session, "Drubel Test Controller")
+assert (not controller:isnil (), "no controller")
+assert (track:add_processor_by_index (controller, 1, nil, true) == 0, "controller not added")
+export ("edited")
+print ("fact exported 3")
+Session:save_state ("", false, false, false, false, false)
 close_session ()
+
