@@ -51,9 +51,9 @@ constexpr uint32_t kMessageRoom = 128;
 struct Urids {
     LV2_URID atomBlank, atomObject, atomInt, atomLong, atomFloat, atomDouble, atomString, atomChunk,
         atomSequence, midiEvent, timePosition, timeBar, timeBarBeat, timeBeat, timeBeatUnit,
-        timeBeatsPerBar, timeBeatsPerMinute, timeFrame, timeSpeed, patchSet, patchProperty,
-        patchValue, maxBlockLength, nominalBlockLength, bank, factoryKit, parameterChange,
-        parameterIndex, parameterValue, programChange, program, kitName;
+        timeBeatsPerBar, timeBeatsPerMinute, timeFrame, timeSpeed, patchGet, patchSet,
+        patchProperty, patchValue, maxBlockLength, nominalBlockLength, bank, factoryKit,
+        parameterChange, parameterIndex, parameterValue, programChange, program, kitName;
 
     explicit Urids(LV2_URID_Map* m) {
         auto map = [m](const char* uri) { return m->map(m->handle, uri); };
@@ -76,6 +76,7 @@ struct Urids {
         timeBeatsPerMinute = map(LV2_TIME__beatsPerMinute);
         timeFrame = map(LV2_TIME__frame);
         timeSpeed = map(LV2_TIME__speed);
+        patchGet = map(LV2_PATCH__Get);
         patchSet = map(LV2_PATCH__Set);
         patchProperty = map(LV2_PATCH__property);
         patchValue = map(LV2_PATCH__value);
@@ -313,6 +314,8 @@ void Instrument::run(uint32_t frames) {
                     readPosition(object);
                 } else if (object->body.otype == urids.patchSet) {
                     readPatchSet(object);
+                } else if (object->body.otype == urids.patchGet) {
+                    reportAll.store(true);  // a panel that opens asks for everything
                 }
             }
         }

@@ -166,7 +166,8 @@ TEST(Lv2Ports, BlockLengthsUpToTheBoundRenderAlike) {
 }
 
 // Host values reach the engine in port units; a controller's edit is reported on the notify
-// port and is not undone by the host's unchanged port value in the blocks after it.
+// port and is not undone by the host's unchanged port value in the blocks after it; a request
+// reports everything.
 TEST(Lv2Ports, HostValuesApplyAndInternalEditsStand) {
     const int cutoff = soundParamIndex(0, kCutoff), resonance = soundParamIndex(0, kResonance);
     const std::vector<Event> edit = {{0, 0xB0, 12 + 25, 40}, {300, 0x90, 36, 100}};
@@ -186,6 +187,12 @@ TEST(Lv2Ports, HostValuesApplyAndInternalEditsStand) {
     host.ports[resonance] = 0.5f;
     host.run(64);
     EXPECT_EQ(host.changes.count(resonance), 0u);  // the host's own change is not echoed
+    // A panel that opens asks for every value, over as many blocks as the notify port needs.
+    host.requestAll();
+    for (int b = 0; b < 4; ++b) host.run(64);
+    EXPECT_EQ(host.changes.size(), static_cast<size_t>(kNumParameters));
+    EXPECT_FLOAT_EQ(host.changes[resonance], 0.5f);
+    EXPECT_FLOAT_EQ(host.changes[cutoff], 39.0f / 126.0f);
 }
 
 // A project saved after a MIDI program change, an edit and a renaming restores the changed kit,

@@ -180,6 +180,13 @@ public:
                                lv2_atom_forge_pop(&f, &o);
                            })});
     }
+    void requestAll() {
+        pending.push_back({0, forgeAtom([&](LV2_Atom_Forge& f) {
+                               LV2_Atom_Forge_Frame o;
+                               lv2_atom_forge_object(&f, &o, 0, w.map(LV2_PATCH__Get));
+                               lv2_atom_forge_pop(&f, &o);
+                           })});
+    }
     void kitName(const char* name) {
         pending.push_back({0, forgeAtom([&](LV2_Atom_Forge& f) {
                                LV2_Atom_Forge_Frame o;
