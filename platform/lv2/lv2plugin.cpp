@@ -157,7 +157,7 @@ bool numberOf(const LV2_Atom* atom, const Urids& u, double& out) {
     } else {
         return false;
     }
-    return true;
+    return std::isfinite(out);  // a position of no number leaves the last one standing
 }
 
 class Instrument {
@@ -303,7 +303,8 @@ void Instrument::run(uint32_t frames) {
             const LV2_Atom& body = event->body;
             if (body.type == urids.midiEvent) {
                 addMidi(event, at - pieceStart);
-            } else if (body.type == urids.atomObject || body.type == urids.atomBlank) {
+            } else if ((body.type == urids.atomObject || body.type == urids.atomBlank) &&
+                       body.size >= sizeof(LV2_Atom_Object_Body)) {
                 const auto* object = reinterpret_cast<const LV2_Atom_Object*>(&body);
                 if (object->body.otype == urids.timePosition) {
                     // The new position holds from its own frame on.
@@ -387,8 +388,10 @@ void Instrument::render(uint32_t from, uint32_t to) {
     if (time.flags & vst2::kVstTransportPlaying) {
         time.samplePos += count;
         time.ppqPos += count * speed * time.tempo / 60.0 / sampleRate;
-        const double bar = time.timeSigNumerator * 4.0 / std::max(1, time.timeSigDenominator);
-        while (bar > 0.0 && time.ppqPos >= time.barStartPos + bar) time.barStartPos += bar;
+        const double bar = time.timeSigNumerator * 4.0 / time.timeSigDenominator;
+        if (time.ppqPos >= time.barStartPos + bar) {
+            time.barStartPos += std::floor((time.ppqPos - time.barStartPos) / bar) * bar;
+        }
     }
 }
 
@@ -403,8 +406,10 @@ void Instrument::readPosition(const LV2_Atom_Object* object) {
     if (numberOf(bpm, urids, v) && v > 0.0) time.tempo = v;
     if (time.tempo <= 0.0) time.tempo = 120.0;
     if (numberOf(spd, urids, v)) speed = v;
-    if (numberOf(unit, urids, v) && v >= 1.0) time.timeSigDenominator = static_cast<VstInt32>(v);
-    if (numberOf(perBar, urids, v) && v >= 1.0) time.timeSigNumerator = static_cast<VstInt32>(v);
+    if (numberOf(unit, urids, v))
+        time.timeSigDenominator = static_cast<VstInt32>(std::clamp(v, 1.0, 64.0));
+    if (numberOf(perBar, urids, v))
+        time.timeSigNumerator = static_cast<VstInt32>(std::clamp(v, 1.0, 64.0));
     if (time.timeSigDenominator <= 0) time.timeSigDenominator = 4;
     if (time.timeSigNumerator <= 0) time.timeSigNumerator = 4;
     const double quarters = 4.0 / time.timeSigDenominator;

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -193,6 +195,25 @@ TEST(Lv2Ports, HostValuesApplyAndInternalEditsStand) {
     EXPECT_EQ(host.changes.size(), static_cast<size_t>(kNumParameters));
     EXPECT_FLOAT_EQ(host.changes[resonance], 0.5f);
     EXPECT_FLOAT_EQ(host.changes[cutoff], 39.0f / 126.0f);
+}
+
+// A host's position far into the song, or with no number for a tempo, costs a block nothing more
+// and leaves the samples numbers.
+TEST(Lv2Ports, OutlandishPositionsRenderAtOnce) {
+    Lv2Host host;
+    ASSERT_TRUE(host.loadPreset(factoryKit(5).name));  // with tempo-synced filter sweeps
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const double beats[] = {1e12, 1e300, 0.5};
+    for (double beat : beats) {
+        host.position(0, nan, 1.0f, beat);
+        for (int n = 36; n < 60; ++n) host.midi(n, 0x90, static_cast<uint8_t>(n), 100);
+        for (int b = 0; b < 20; ++b) {
+            host.run(256);
+            for (const auto& o : host.outputs) {
+                for (float v : o) ASSERT_TRUE(std::isfinite(v)) << "beat " << beat;
+            }
+        }
+    }
 }
 
 // A project saved after a MIDI program change, an edit and a renaming restores the changed kit,

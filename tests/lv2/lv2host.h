@@ -161,7 +161,8 @@ public:
         std::memcpy(e.bytes.data() + sizeof(atom), data, 3);
         pending.push_back(std::move(e));
     }
-    void position(uint32_t frame, float bpm, float speed) {
+    // A transport position at bar 0, or, with `beat` given, at that beat of the song.
+    void position(uint32_t frame, float bpm, float speed, double beat = -1.0) {
         pending.push_back({frame, forgeAtom([&](LV2_Atom_Forge& f) {
                                LV2_Atom_Forge_Frame o;
                                lv2_atom_forge_object(&f, &o, 0, w.map(LV2_TIME__Position));
@@ -169,10 +170,15 @@ public:
                                lv2_atom_forge_float(&f, bpm);
                                lv2_atom_forge_key(&f, w.map(LV2_TIME__speed));
                                lv2_atom_forge_float(&f, speed);
-                               lv2_atom_forge_key(&f, w.map(LV2_TIME__bar));
-                               lv2_atom_forge_long(&f, 0);
-                               lv2_atom_forge_key(&f, w.map(LV2_TIME__barBeat));
-                               lv2_atom_forge_float(&f, 0.0f);
+                               if (beat >= 0.0) {
+                                   lv2_atom_forge_key(&f, w.map(LV2_TIME__beat));
+                                   lv2_atom_forge_double(&f, beat);
+                               } else {
+                                   lv2_atom_forge_key(&f, w.map(LV2_TIME__bar));
+                                   lv2_atom_forge_long(&f, 0);
+                                   lv2_atom_forge_key(&f, w.map(LV2_TIME__barBeat));
+                                   lv2_atom_forge_float(&f, 0.0f);
+                               }
                                lv2_atom_forge_key(&f, w.map(LV2_TIME__beatUnit));
                                lv2_atom_forge_int(&f, 4);
                                lv2_atom_forge_key(&f, w.map(LV2_TIME__beatsPerBar));
