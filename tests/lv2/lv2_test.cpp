@@ -56,12 +56,13 @@ void* freshVstLibrary() {
 // at 120 bpm.
 Outputs renderVst(const std::vector<Event>& events, uint32_t frames,
                   const std::function<void(TestHost&)>& setup,
-                  const std::vector<uint32_t>& blocks = {256}, int32_t bound = 256) {
+                  const std::vector<uint32_t>& blocks = {256}, int32_t bound = 256,
+                  float rate = 44100.0f) {
     TestHost host;
     host.libraryHandle = freshVstLibrary();
     Outputs out;
     if (host.load() == nullptr) return out;
-    host.start(44100.0f, bound);
+    host.start(rate, bound);
     host.timeInfo.flags |= vst2::kVstTransportPlaying;
     setup(host);
     size_t next = 0;
@@ -156,12 +157,14 @@ TEST_P(Lv2FactoryKit, PresetRendersAsTheVst2PlugIn) {
 
 INSTANTIATE_TEST_SUITE_P(Kits, Lv2FactoryKit, ::testing::Range(0, kNumFactoryKits));
 
-// Host blocks of any length up to the bound render as the VST 2 plug-in renders the same blocks.
+// Host blocks of any length up to the bound render as the VST 2 plug-in renders the same blocks,
+// here at another rate.
 TEST(Lv2Ports, BlockLengthsUpToTheBoundRenderAlike) {
     const std::vector<uint32_t> blocks = {1, 1024, 7, 300, 256, 999};
     const Outputs vst = renderVst(
-        kitScript(), kScriptFrames, [](TestHost& h) { loadFactoryValues(h, 4); }, blocks, 1024);
-    Lv2Host host(44100.0, 1024);
+        kitScript(), kScriptFrames, [](TestHost& h) { loadFactoryValues(h, 4); }, blocks, 1024,
+        96000.0f);
+    Lv2Host host(96000.0, 1024);
     ASSERT_TRUE(host.loadPreset(factoryKit(4).name));
     const Outputs lv2 = renderLv2(host, kitScript(), kScriptFrames, blocks);
     EXPECT_EQ(firstDifference(vst, lv2), "");
