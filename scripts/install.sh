@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs a built plug-in and renderer for the current user (main.sh builds them first):
 #   ~/.vst/drubel.so                        the plug-in (LinuxVST)
+#   ~/.lv2/drubel.lv2/                      the LV2 bundle, its factory kits as presets
 #   ~/.local/bin/drubel-render              the renderer, its man page in ~/.local/share/man
 #   ~/.config/ardour7/presets/vst-860177522 the factory kits as Ardour presets (merged)
 # then renders the demo and exports the factory presets into OUT_DIR.
@@ -15,6 +16,11 @@ presets=${XDG_CONFIG_HOME:-$HOME/.config}/ardour7/presets
 mkdir -p "$HOME/.vst" "$bin" "$man" "$out"
 install -m 644 "$build/drubel.so" "$HOME/.vst/drubel.so"
 install -m 755 "$build/drubel-render" "$bin/drubel-render"
+if [ -d "$build/drubel.lv2" ]; then
+    rm -rf "$HOME/.lv2/drubel.lv2"
+    mkdir -p "$HOME/.lv2"
+    cp -r "$build/drubel.lv2" "$HOME/.lv2/"
+fi
 help2man --no-info --section=1 --name="render MIDI files through the Drubel drum synthesizer" \
     --output="$man/drubel-render.1" "$bin/drubel-render"
 "$bin/drubel-render" --quiet --export-factory "$out/presets"
@@ -22,6 +28,7 @@ python3 "$root/scripts/ardour-presets.py" "$out/presets" "$presets"
 "$bin/drubel-render" --quiet --output "$out/drubel-demo.wav"
 
 echo "plug-in:   $HOME/.vst/drubel.so"
+[ -d "$HOME/.lv2/drubel.lv2" ] && echo "LV2:       $HOME/.lv2/drubel.lv2/"
 echo "renderer:  $bin/drubel-render (man drubel-render)"
 echo "demo:      $out/drubel-demo.wav"
 echo "presets:   $out/presets/ (8 factory kits as .fxp, the bank as Drubel-Factory.fxb)"

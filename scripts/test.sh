@@ -3,6 +3,7 @@
 #   suite       formatting check, build, and the whole test suite with ctest
 #   Windows     both DLLs built and tested under wine (tests/windows; DRUBEL_SKIP_WINDOWS=1)
 #   Ardour      the plug-in in Ardour 7 headless (tests/ardour; DRUBEL_SKIP_ARDOUR=1 skips it)
+#   Ardour LV2  the LV2 bundle in Ardour 7 headless (tests/lv2/ardour.sh; skipped with Ardour)
 #   sanitizers  the two-thread test under ThreadSanitizer, the suite under AddressSanitizer and
 #               UndefinedBehaviorSanitizer (DRUBEL_SKIP_SANITIZERS=1 skips them and the fuzzer)
 #   fuzzer      the fuzzer for FUZZ_SECONDS (90)
@@ -45,6 +46,11 @@ if [ "${DRUBEL_SKIP_ARDOUR:-0}" != 1 ]; then
     stage Ardour "$root/tests/ardour/run.sh" "$build/drubel.so"
 else
     skipped Ardour
+fi
+if [ "${DRUBEL_SKIP_ARDOUR:-0}" != 1 ]; then
+    stage "Ardour LV2" "$root/tests/lv2/ardour.sh" "$build/drubel.lv2"
+else
+    skipped "Ardour LV2"
 fi
 if [ "${DRUBEL_SKIP_SANITIZERS:-0}" != 1 ]; then
     stage sanitizers "$root/scripts/sanitize.sh" sanitizers
