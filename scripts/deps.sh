@@ -3,6 +3,7 @@
 set -euo pipefail
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           clang-format libsndfile1-dev zlib1g-dev sox clang libclang-rt-14-dev)
+packages+=(fluidsynth fluid-soundfont-gm)  # recorded drums that calibrate the sound report
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
