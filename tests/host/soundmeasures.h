@@ -75,10 +75,10 @@ inline void butterworth(std::vector<double>& x, double hz, double rate, bool hig
     }
 }
 
-// The highest loudness of any 400 ms stretch (10 ms apart), K-weighted, in LUFS: the power of
-// the K-weighted channels is summed.
-inline double loudness400(const Audio& a) {
-    const size_t n = a.mix.size();
+// Mean powers of 400 ms stretches `hop` seconds apart, K-weighted, the powers of the channels
+// summed.
+inline std::vector<double> blockPowers(const Audio& a, double hop) {
+    const size_t n = a.channels.empty() ? 0 : a.channels[0].size();
     std::vector<double> power(n, 0.0);
     for (const std::vector<float>& ch : a.channels) {
         std::vector<double> x = toDouble(ch);
@@ -86,16 +86,43 @@ inline double loudness400(const Audio& a) {
         Biquad::highPass(38.13547087602444, 0.5003270373238773, a.rate).run(x);
         for (size_t i = 0; i < n; ++i) power[i] += x[i] * x[i];
     }
-    const size_t window = static_cast<size_t>(0.4 * a.rate),
-                 hop = static_cast<size_t>(0.01 * a.rate);
+    const size_t window = static_cast<size_t>(0.4 * a.rate);
+    const size_t step = static_cast<size_t>(hop * a.rate);
     std::vector<double> sum(n + 1, 0.0);
     for (size_t i = 0; i < n; ++i) sum[i + 1] = sum[i] + power[i];
-    double best = 0;
-    for (size_t from = 0; from == 0 || from + window <= n; from += hop) {
+    std::vector<double> blocks;
+    for (size_t from = 0; from == 0 || from + window <= n; from += step) {
         const size_t to = std::min(n, from + window);
-        best = std::max(best, (sum[to] - sum[from]) / window);
+        blocks.push_back((sum[to] - sum[from]) / window);
     }
-    return -0.691 + powerDb(best);
+    return blocks;
+}
+
+constexpr double kLufsOffset = -0.691;
+
+// The highest loudness of any 400 ms stretch (10 ms apart), in LUFS.
+inline double loudness400(const Audio& a) {
+    const std::vector<double> blocks = blockPowers(a, 0.01);
+    return kLufsOffset + powerDb(*std::max_element(blocks.begin(), blocks.end()));
+}
+
+// Integrated loudness in LUFS: blocks 100 ms apart, gated at -70 LUFS and then 10 LU under the
+// mean of the blocks that passed.
+inline double gatedLoudness(const Audio& a) {
+    const std::vector<double> blocks = blockPowers(a, 0.1);
+    auto meanAbove = [&](double gateLufs) {
+        double sum = 0;
+        int count = 0;
+        for (double p : blocks) {
+            if (kLufsOffset + powerDb(p) > gateLufs) {
+                sum += p;
+                ++count;
+            }
+        }
+        return count > 0 ? sum / count : 0.0;
+    };
+    const double relative = kLufsOffset + powerDb(meanAbove(-70)) - 10;
+    return kLufsOffset + powerDb(meanAbove(std::max(-70.0, relative)));
 }
 
 inline double peakOf(const std::vector<float>& x) {
