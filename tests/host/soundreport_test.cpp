@@ -8,6 +8,7 @@
 //                          (the sum of the eight outputs, mono, 16 bits at half scale).
 //   DRUBEL_SOUND_KIT=N     measures only factory kit N (1 to 8), for quick rounds of editing.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -798,8 +799,8 @@ void writeMidi(const std::string& path, const std::vector<std::pair<int, int>>& 
 // Renders the notes with fluidsynth at `rate` and cuts the stereo result into one Audio a slot.
 std::vector<Audio> recordDrums(const std::vector<std::pair<int, int>>& notes, double rate,
                                bool reverb) {
-    const std::string base =
-        ::testing::TempDir() + "drubel-gm-" + std::to_string(int(rate)) + (reverb ? "-reverb" : "");
+    const std::string base = ::testing::TempDir() + "drubel-gm-" + std::to_string(getpid()) + "-" +
+                             std::to_string(int(rate)) + (reverb ? "-reverb" : "");
     writeMidi(base + ".mid", notes, reverb ? 127 : 0);
     const std::string command = "fluidsynth -n -i -q -C 0 -R " + std::string(reverb ? "1" : "0") +
                                 " -o synth.reverb.room-size=0.8 -r " + std::to_string(int(rate)) +
@@ -807,13 +808,17 @@ std::vector<Audio> recordDrums(const std::vector<std::pair<int, int>>& notes, do
                                 ".mid > /dev/null 2>&1";
     std::vector<Audio> slots;
     if (std::system(command.c_str()) != 0) return slots;
-    std::ifstream f(base + ".raw", std::ios::binary);
     std::vector<float> frames;
-    float pair[2];
-    while (f.read(reinterpret_cast<char*>(pair), sizeof(pair))) {
-        frames.push_back(pair[0]);
-        frames.push_back(pair[1]);
+    {
+        std::ifstream f(base + ".raw", std::ios::binary);
+        float pair[2];
+        while (f.read(reinterpret_cast<char*>(pair), sizeof(pair))) {
+            frames.push_back(pair[0]);
+            frames.push_back(pair[1]);
+        }
     }
+    std::remove((base + ".raw").c_str());
+    std::remove((base + ".mid").c_str());
     const size_t slot = static_cast<size_t>(kSlotS * rate);
     for (size_t n = 0; n < notes.size(); ++n) {
         Audio a;
