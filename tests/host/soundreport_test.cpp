@@ -293,6 +293,7 @@ bool contains(const std::string& name, const char* word) {
     return a.find(b) != std::string::npos;
 }
 
+// A medium hat is held to the bounds of a closed one.
 bool openHat(const Measure& m) {
     return m.slot.role == Role::Hat && contains(m.name, "open");
 }
@@ -349,7 +350,8 @@ const Rule kRules[] = {
      &Measure::aliased, -kNone, -10},
 };
 
-// Fills the measures that every recording has, from renders at velocity 100, 40 and 127.
+// Fills the measures that the rules read, from renders or recordings at velocity 100, 40 and
+// 127.
 void measureSound(Measure& m, const Audio& soft, const Audio& quiet, const Audio& loud) {
     const double rate = soft.rate;
     const std::vector<float>& x = soft.mix;
