@@ -187,11 +187,11 @@ inline double clickShare(const std::vector<float>& x, double rate) {
     return e > 0 ? h / e : 0;
 }
 
-// Frequency at `seconds` from the zero crossings of the sound below 1 kHz: one period around
+// Frequency at `seconds` from the zero crossings of the sound below 500 Hz: one period around
 // the crossing interval that holds the moment.
 inline double pitchAt(const std::vector<float>& x, double rate, double seconds) {
     std::vector<double> y = toDouble(x);
-    butterworth(y, 1000, rate, false, 4);
+    butterworth(y, 500, rate, false, 4);
     std::vector<double> crossings;
     for (size_t i = 1; i < y.size() && crossings.size() < 400; ++i) {
         if ((y[i - 1] < 0) != (y[i] < 0)) {
