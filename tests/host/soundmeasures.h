@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <initializer_list>
 #include <vector>
 
 namespace drubel::test {
@@ -155,12 +156,17 @@ inline std::vector<double> envelopeDb(const std::vector<float>& x, double rate, 
     return env;
 }
 
-// Level at `seconds` against the loudest moment, both as 10 ms RMS, in dB.
-inline double levelAt(const std::vector<float>& x, double rate, double seconds) {
+// Levels at `seconds` against the loudest moment, both as 10 ms RMS, in dB.
+inline std::vector<double> levelsAt(const std::vector<float>& x, double rate,
+                                    std::initializer_list<double> seconds) {
     const std::vector<double> env = envelopeDb(x, rate, 0.01);
-    const size_t at = static_cast<size_t>(std::lround(seconds * 1000));
     const double top = *std::max_element(env.begin(), env.end());
-    return (at < env.size() ? env[at] : -240.0) - top;
+    std::vector<double> levels;
+    for (double t : seconds) {
+        const size_t at = static_cast<size_t>(std::lround(t * 1000));
+        levels.push_back((at < env.size() ? env[at] : -240.0) - top);
+    }
+    return levels;
 }
 
 // Seconds from the loudest moment until the 50 ms RMS level has fallen 60 dB for good.
@@ -248,6 +254,11 @@ inline void fft(std::vector<std::complex<double>>& a) {
 // bin i lies at i × rate / 4096.
 constexpr size_t kFrame = 4096;
 inline std::vector<double> powerSpectrum(const std::vector<float>& x, size_t from, size_t to) {
+    static const std::vector<double> hann = [] {
+        std::vector<double> w(kFrame);
+        for (size_t i = 0; i < kFrame; ++i) w[i] = 0.5 - 0.5 * std::cos(2.0 * M_PI * i / kFrame);
+        return w;
+    }();
     to = std::min(to, x.size());
     std::vector<double> p(kFrame / 2, 0.0);
     std::vector<std::complex<double>> a(kFrame);
@@ -255,7 +266,8 @@ inline std::vector<double> powerSpectrum(const std::vector<float>& x, size_t fro
     for (size_t start = from; start < to; start += kFrame / 2) {
         const size_t length = std::min(kFrame, to - start);
         for (size_t i = 0; i < kFrame; ++i) {
-            const double w = 0.5 - 0.5 * std::cos(2.0 * M_PI * i / length);
+            const double w =
+                length == kFrame ? hann[i] : 0.5 - 0.5 * std::cos(2.0 * M_PI * i / length);
             a[i] = i < length ? x[start + i] * w : 0.0;
         }
         fft(a);
@@ -274,15 +286,14 @@ inline double bandPower(const std::vector<double>& p, double rate, double lo, do
     return sum;
 }
 
-// Share of the whole sound's energy from 1 to 5 kHz, and its centroid (magnitude-weighted).
-inline double washShare(const std::vector<float>& x, double rate) {
-    const std::vector<double> p = powerSpectrum(x, 0, x.size());
+// Of a power spectrum: the share of its energy from 1 to 5 kHz, and its centroid
+// (magnitude-weighted).
+inline double washShare(const std::vector<double>& p, double rate) {
     const double all = bandPower(p, rate, 0, rate);
     return all > 0 ? bandPower(p, rate, 1000, 5000) / all : 0;
 }
 
-inline double wholeCentroid(const std::vector<float>& x, double rate) {
-    const std::vector<double> p = powerSpectrum(x, 0, x.size());
+inline double centroid(const std::vector<double>& p, double rate) {
     double sum = 0, weighted = 0;
     for (size_t i = 1; i < p.size(); ++i) {
         sum += std::sqrt(p[i]);

@@ -366,13 +366,15 @@ void measureSound(Measure& m, const Audio& soft, const Audio& quiet, const Audio
         m.drop = pitchDrop(x, rate);
     }
     if (role == Role::Hat || reverbName(m)) {
-        m.at50 = levelAt(x, rate, 0.05);
-        m.at200 = levelAt(x, rate, 0.2);
-        m.at300 = levelAt(x, rate, 0.3);
+        const std::vector<double> levels = levelsAt(x, rate, {0.05, 0.2, 0.3});
+        m.at50 = levels[0];
+        m.at200 = levels[1];
+        m.at300 = levels[2];
     }
     if (role == Role::Cymbal) {
-        m.wash = washShare(x, rate);
-        m.wholeCentroid = wholeCentroid(x, rate);
+        const std::vector<double> spectrum = powerSpectrum(x, 0, x.size());
+        m.wash = washShare(spectrum, rate);
+        m.wholeCentroid = centroid(spectrum, rate);
         m.t60 = t60(x, rate);
     }
 }
@@ -495,7 +497,7 @@ Render play(int k, int sound, int velocity, double gateSeconds, double seconds, 
         }
     }
     for (std::vector<float>& o : outs) {
-        if (peakOf(o) > 0) r.audio.channels.push_back(std::move(o));
+        if (peakOf(o) > 1e-6) r.audio.channels.push_back(std::move(o));
     }
     return r;
 }
@@ -508,8 +510,7 @@ double lowShareOf(const std::vector<float>& x, double rate) {
 
 // Centroid of the first 0.1 s (magnitude-weighted).
 double earlyCentroid(const std::vector<float>& x, double rate) {
-    return wholeCentroid(std::vector<float>(x.begin(), x.begin() + static_cast<size_t>(0.1 * rate)),
-                         rate);
+    return centroid(powerSpectrum(x, 0, static_cast<size_t>(0.1 * rate)), rate);
 }
 
 // Frequency of the lowest spectral peak within 15 dB of the strongest, refined by a parabola
