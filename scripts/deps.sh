@@ -6,6 +6,7 @@ packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmar
 packages+=(libxcb1-dev libstb-dev libcairo2-dev fonts-liberation2 xvfb xdotool)  # panel
 packages+=(libcairo2-dev libfreetype-dev fonts-liberation2 hydrogen libxml2-utils help2man python3)
 packages+=(lv2-dev liblilv-dev lilv-utils sordi)  # the LV2 bundle, its lilv host test and validator
+packages+=(fluidsynth fluid-soundfont-gm)  # recorded drums that calibrate the sound report
 [ $# -eq 0 ] || packages=("$@")  # main.sh names only what a user's build needs
 missing=()
 for p in "${packages[@]}"; do

@@ -441,7 +441,7 @@ bool makePerformance(const Options& o, double rate, const GmDrumMap* gm, Perform
     }
     if (o.song.empty()) {
         const bool ownKit = o.kit || !o.preset.empty() || o.program;
-        performance = demoPerformance(rate, !ownKit);
+        performance = demoPerformance(rate, !ownKit, o.preset.empty() ? o.kit.value_or(-1) : -1);
         return true;
     }
     MidiSong song;
