@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "plugin/drumsynth.h"
 
@@ -20,30 +22,49 @@ constexpr double kSilenceHoldSeconds = 2.2;
 std::atomic<bool> stopRequested{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
+// "rendering [#####.....]  42%  0:03 elapsed, 0:04 left", redrawn at most ten times a second.
 class ProgressBar {
 public:
-    ProgressBar(bool shown, int64_t total) : shown_(shown), total_(std::max<int64_t>(total, 1)) {}
+    using Clock = std::chrono::steady_clock;
+    ProgressBar(bool shown, int64_t total)
+        : shown_(shown), total_(std::max<int64_t>(total, 1)), start_(Clock::now()) {}
     ~ProgressBar() {
-        if (shown_ && drawn_ >= 0) std::fputs("\r\033[K", stderr);
+        if (shown_ && drawn_) std::fputs("\r\033[K", stderr);
     }
     void update(int64_t done, bool tail) {
         if (!shown_) return;
-        const int percent = int(std::min<int64_t>(100, done * 100 / total_));
-        const int state = tail ? 101 : percent;
-        if (state == drawn_) return;
-        drawn_ = state;
-        char bar[41];
-        const int filled = percent * 40 / 100;
-        for (int i = 0; i < 40; ++i) bar[i] = i < filled ? '#' : '.';
-        bar[40] = '\0';
-        std::fprintf(stderr, "\rrendering [%s] %3d%%%s", bar, percent, tail ? " tail" : "");
+        const Clock::time_point now = Clock::now();
+        if (drawn_ && now - lastDraw_ < std::chrono::milliseconds(100)) return;
+        drawn_ = true;
+        lastDraw_ = now;
+        const double fraction = std::min(1.0, double(done) / double(total_));
+        char bar[31];
+        const int filled = int(fraction * 30);
+        for (int i = 0; i < 30; ++i) bar[i] = i < filled ? '#' : '.';
+        bar[30] = '\0';
+        const double elapsed = std::chrono::duration<double>(now - start_).count();
+        char left[32] = "tail";
+        if (!tail) {
+            const std::string text = clock(fraction > 0 ? elapsed * (1 - fraction) / fraction : 0);
+            std::snprintf(left, sizeof left, "%s left", text.c_str());
+        }
+        std::fprintf(stderr, "\rrendering [%s] %3d%%  %s elapsed, %s\033[K", bar,
+                     int(fraction * 100), clock(elapsed).c_str(), left);
         std::fflush(stderr);
     }
 
 private:
+    static std::string clock(double seconds) {
+        const long s = long(seconds + 0.5);
+        char text[24];
+        std::snprintf(text, sizeof text, "%ld:%02ld", s / 60, s % 60);
+        return text;
+    }
     bool shown_;
     int64_t total_;
-    int drawn_ = -1;
+    Clock::time_point start_;
+    Clock::time_point lastDraw_{};
+    bool drawn_ = false;
 };
 
 class Mixer {

@@ -59,8 +59,8 @@ public:
     // Renders `size` (1 to 8) voices that fit lanes, each exactly as render() would, voice i in
     // its own work buffers slots[i] (which share the outputs and sends), in the order given.
     static void renderLanes(DrumVoice* const* group, int32_t size, const VoiceBuffers* slots,
-                            const SongTime& time, int32_t count,
-                            const LaneKernels& kernels, float* scratch);
+                            const SongTime& time, int32_t count, const LaneKernels& kernels,
+                            float* scratch);
 
     const Sound* pendingSound = nullptr;  // the sound of the scheduled (or last) start
     int32_t pendingKey = 0;

@@ -105,8 +105,8 @@ void DrumVoice::endLaneBlock(int32_t count) {
 }
 
 void DrumVoice::renderLanes(DrumVoice* const* group, int32_t size, const VoiceBuffers* slots,
-                            const SongTime& time, int32_t count,
-                            const LaneKernels& kernels, float* scratch) {
+                            const SongTime& time, int32_t count, const LaneKernels& kernels,
+                            float* scratch) {
     const SongTime* times[kFilterLanes];
     for (int32_t s = 0; s < size; ++s) times[s] = group[s]->beginLaneBlock(count, &time);
 

@@ -174,7 +174,7 @@ private:
     std::unique_ptr<float[]> delaySendBuffers[kNumDelays];
     std::unique_ptr<float[]> ownBuses[kNumOutputs];  // the accumulating process renders here
     std::unique_ptr<float[]> discardBuffer;          // stands in for outputs the host left null
-    VoiceGroups voiceGroups;  // the voices of a block side by side in lanes
+    VoiceGroups voiceGroups;                         // the voices of a block side by side in lanes
     int32_t allocatedBlockSize = 0;
 
     // Any thread: the values as relaxed atomics, the flags that hand changes to the audio thread,
