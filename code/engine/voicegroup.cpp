@@ -56,7 +56,7 @@ void VoiceGroups::add(DrumVoice& voice) {
         return;
     }
     group[size++] = &voice;
-    if (size == kFilterLanes) flush();
+    if (size == kernels->group) flush();
 }
 
 void VoiceGroups::finish() {
@@ -67,7 +67,9 @@ void VoiceGroups::flush() {
     if (size == 1) {
         group[0]->render(shared, time, count);
     } else if (size > 1) {
-        DrumVoice::renderLanes(group, size, slots, time, count, *kernels, scratch);
+        const LaneKernels* k = kernels;
+        while (k->half != nullptr && size <= k->half->group) k = k->half;
+        DrumVoice::renderLanes(group, size, slots, time, count, *k, scratch);
     }
     size = 0;
 }
@@ -111,6 +113,7 @@ void DrumVoice::renderLanes(DrumVoice* const* group, int32_t size, const VoiceBu
 
     // Envelopes: each envelope's blocks of 32 after its release point, as AdEnvelope::process
     // renders them, run in the kernel; a block whose threshold was crossed is rendered again.
+    const int32_t width = kernels.group;
     const int32_t lanes = 2 * size;
     AdEnvelope* env[kEnvelopeLanes];
     float* buffer[kEnvelopeLanes];
@@ -127,7 +130,7 @@ void DrumVoice::renderLanes(DrumVoice* const* group, int32_t size, const VoiceBu
     EnvelopeLanes e;
     for (;;) {
         bool any = false;
-        for (int32_t l = 0; l < kEnvelopeLanes; ++l) {
+        for (int32_t l = 0; l < 2 * width; ++l) {
             inKernel[l] = false;
             e.level[l] = e.m[l] = e.c[l] = 0.0;
             e.out[l] = chunkScratch + l * kChunk;
@@ -177,7 +180,7 @@ void DrumVoice::renderLanes(DrumVoice* const* group, int32_t size, const VoiceBu
 
     // Filters; unused lanes filter silence in the scratch buffer.
     FilterLanes f;
-    for (int32_t s = 0; s < kFilterLanes; ++s) {
+    for (int32_t s = 0; s < width; ++s) {
         if (s < size) {
             DrumVoice& v = *group[s];
             v.filter.beginRun(f.run[s], times[s]);
