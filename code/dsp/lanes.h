@@ -26,6 +26,7 @@ struct FilterLanes {
     float* io[kFilterLanes];
     const float* env[kFilterLanes];
     int32_t counter[kFilterLanes];
+    int32_t length[kFilterLanes];
 };
 
 // One chunk of the envelopes of a group (the first 2 * LaneKernels::group lanes): level = level * m

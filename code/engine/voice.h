@@ -53,14 +53,18 @@ public:
     // its block).
     void clampScheduled(int32_t count);
 
-    // Lane rendering (engine/voicegroup.cpp): a voice whose block starts no note after its first
-    // sample can be rendered with others, their envelopes and filters side by side in lanes.
-    bool fitsLanes(int32_t count) const { return startOffset <= 0 || startOffset >= count; }
-    // Renders `size` (1 to 8) voices that fit lanes, each exactly as render() would, voice i in
-    // its own work buffers slots[i] (which share the outputs and sends), in the order given.
-    static void renderLanes(DrumVoice* const* group, int32_t size, const VoiceBuffers* slots,
-                            const vst2::VstTimeInfo* time, int32_t count,
-                            const LaneKernels& kernels, float* scratch);
+    // Lane rendering (engine/voicegroup.cpp): render() split so that the voice renders with
+    // others, their envelopes and filters side by side in lanes. beginLanes does what comes
+    // before the lanes: with a note starting inside the block, the old note up to the start (in
+    // `shared`, into the outputs) and the take-over; it returns the block's first sample in the
+    // lanes and, in `laneTime`, the time the filter sees there.
+    int32_t beginLanes(const VoiceBuffers& shared, const vst2::VstTimeInfo* time, int32_t count,
+                       const vst2::VstTimeInfo*& laneTime);
+    // Renders `size` (1 to 8) voices after beginLanes, each exactly as render() would, voice i
+    // from sample from[i] in its own work buffers slots[i] (which share the outputs and sends).
+    static void renderLanes(DrumVoice* const* group, int32_t size, const int32_t* from,
+                            const vst2::VstTimeInfo* const* times, const VoiceBuffers* slots,
+                            int32_t count, const LaneKernels& kernels, float* scratch);
 
     const Sound* pendingSound = nullptr;  // the sound of the scheduled (or last) start
     int32_t pendingKey = 0;
@@ -71,8 +75,7 @@ private:
                    const vst2::VstTimeInfo* time);
     void takeOverScheduledNote();
     void route();
-    const vst2::VstTimeInfo* beginLaneBlock(int32_t count, const vst2::VstTimeInfo* time);
-    void endLaneBlock(int32_t count);
+    void endLanes(int32_t count);
 
     AdEnvelope env1;
     AdEnvelope env2;

@@ -50,11 +50,14 @@ void VoiceGroups::begin(const VoiceBuffers& buffers, const vst2::VstTimeInfo* bl
 }
 
 void VoiceGroups::add(DrumVoice& voice) {
-    if (kernels == nullptr || count <= 0 || !voice.fitsLanes(count)) {
-        flush();
+    if (kernels == nullptr || count <= 0) {
         voice.render(shared, time, count);
         return;
     }
+    // A note that starts inside the block adds the old note's part to the outputs at once: the
+    // voices before it must have added theirs.
+    if (voice.startOffset > 0 && voice.startOffset < count) flush();
+    from[size] = voice.beginLanes(shared, time, count, times[size]);
     group[size++] = &voice;
     if (size == kernels->group) flush();
 }
@@ -64,33 +67,38 @@ void VoiceGroups::finish() {
 }
 
 void VoiceGroups::flush() {
-    if (size == 1) {
-        group[0]->render(shared, time, count);
-    } else if (size > 1) {
+    if (size > 0) {
         const LaneKernels* k = kernels;
         while (k->half != nullptr && size <= k->half->group) k = k->half;
-        DrumVoice::renderLanes(group, size, slots, time, count, *k, scratch);
+        DrumVoice::renderLanes(group, size, from, times, slots, count, *k, scratch);
     }
     size = 0;
 }
 
-// The part of render() before and after the rendering of a block that starts no note after its
-// first sample; returns the time the filter sees.
-const vst2::VstTimeInfo* DrumVoice::beginLaneBlock(int32_t count, const vst2::VstTimeInfo* t) {
-    if (startOffset == 0) {
+int32_t DrumVoice::beginLanes(const VoiceBuffers& shared, const vst2::VstTimeInfo* t, int32_t count,
+                              const vst2::VstTimeInfo*& laneTime) {
+    int32_t first = 0;
+    laneTime = t;
+    if (startOffset >= 0 && startOffset < count) {
+        if (startOffset > 0) {
+            releaseOffset = -1;
+            renderRun(shared, 0, startOffset, t);
+        }
         takeOverScheduledNote();
-        t = nullptr;
-    } else if (startOffset > 0 || pendingReleaseOffset >= count) {
+        first = startOffset;
+        laneTime = nullptr;
+    } else if (startOffset >= count || pendingReleaseOffset >= count) {
         releaseOffset = -1;
     } else {
         releaseOffset = pendingReleaseOffset;
     }
-    env1.scheduleRelease(releaseOffset);
-    env2.scheduleRelease(releaseOffset);
-    return t;
+    const int32_t releaseAt = releaseOffset >= 0 ? releaseOffset - first : -1;
+    env1.scheduleRelease(releaseAt);
+    env2.scheduleRelease(releaseAt);
+    return first;
 }
 
-void DrumVoice::endLaneBlock(int32_t count) {
+void DrumVoice::endLanes(int32_t count) {
     if (startOffset >= count) {
         startOffset -= count;
         if (pendingReleaseOffset >= 0) pendingReleaseOffset -= count;
@@ -105,11 +113,18 @@ void DrumVoice::endLaneBlock(int32_t count) {
     pendingReleaseOffset = -1;
 }
 
-void DrumVoice::renderLanes(DrumVoice* const* group, int32_t size, const VoiceBuffers* slots,
-                            const vst2::VstTimeInfo* time, int32_t count,
-                            const LaneKernels& kernels, float* scratch) {
-    const vst2::VstTimeInfo* times[kFilterLanes];
-    for (int32_t s = 0; s < size; ++s) times[s] = group[s]->beginLaneBlock(count, time);
+void DrumVoice::renderLanes(DrumVoice* const* group, int32_t size, const int32_t* from,
+                            const vst2::VstTimeInfo* const* times, const VoiceBuffers* slots,
+                            int32_t count, const LaneKernels& kernels, float* scratch) {
+    if (size == 1) {
+        // Alone, the plain chain is faster than the lanes.
+        DrumVoice& v = *group[0];
+        v.renderRun(slots[0], from[0], count - from[0], times[0]);
+        v.endLanes(count);
+        return;
+    }
+    int32_t length[kFilterLanes];
+    for (int32_t s = 0; s < size; ++s) length[s] = count - from[s];
 
     // Envelopes: each envelope's blocks of 32 after its release point, as AdEnvelope::process
     // renders them, run in the kernel; a block whose threshold was crossed is rendered again.
@@ -125,7 +140,7 @@ void DrumVoice::renderLanes(DrumVoice* const* group, int32_t size, const VoiceBu
         DrumVoice& v = *group[l / 2];
         env[l] = l % 2 == 0 ? &v.env1 : &v.env2;
         buffer[l] = slots[l / 2].modulation[l % 2];
-        level[l] = env[l]->beginLanes(buffer[l], count, at[l]);
+        level[l] = env[l]->beginLanes(buffer[l], length[l / 2], at[l]);
     }
     EnvelopeLanes e;
     for (;;) {
@@ -134,7 +149,7 @@ void DrumVoice::renderLanes(DrumVoice* const* group, int32_t size, const VoiceBu
             inKernel[l] = false;
             e.level[l] = e.m[l] = e.c[l] = 0.0;
             e.out[l] = chunkScratch + l * kChunk;
-            if (l >= lanes || at[l] + kChunk > count) continue;
+            if (l >= lanes || at[l] + kChunk > length[l / 2]) continue;
             any = true;
             double m;
             double c;
@@ -162,20 +177,20 @@ void DrumVoice::renderLanes(DrumVoice* const* group, int32_t size, const VoiceBu
         }
     }
     for (int32_t l = 0; l < lanes; ++l) {
-        const float result = env[l]->endLanes(buffer[l] + at[l], count - at[l], level[l]);
+        const float result = env[l]->endLanes(buffer[l] + at[l], length[l / 2] - at[l], level[l]);
         if (l % 2 == 1) group[l / 2]->activityLevel = result;
     }
 
     for (int32_t s = 0; s < size; ++s) {
         DrumVoice& v = *group[s];
+        const int32_t n = length[s];
         float* const* m = slots[s].modulation;
-        v.crack.process(m[2], count);
+        v.crack.process(m[2], n);
         v.osc2.process(slots[s].osc2, slots[s].mix, m[v.osc2PitchEnvSource],
-                       m[v.osc2PitchEnvSource], count);
+                       m[v.osc2PitchEnvSource], n);
         v.osc1.process(slots[s].mix, slots[s].osc2, m[v.osc1PitchEnvSource], m[v.osc1FmEnvSource],
-                       count);
-        kernels.mix(v.mixer.gains(), slots[s].mix, slots[s].osc2, m[v.osc2LevelEnvSource], m[2],
-                    count);
+                       n);
+        kernels.mix(v.mixer.gains(), slots[s].mix, slots[s].osc2, m[v.osc2LevelEnvSource], m[2], n);
     }
 
     // Filters; unused lanes filter silence in the scratch buffer.
@@ -187,12 +202,14 @@ void DrumVoice::renderLanes(DrumVoice* const* group, int32_t size, const VoiceBu
             f.counter[s] = v.filter.samplesToUpdate();
             f.io[s] = slots[s].mix;
             f.env[s] = slots[s].modulation[v.filterEnvSource];
+            f.length[s] = length[s];
         } else {
             f.run[s] = f.run[0];
             f.run[s].band = f.run[s].low = f.run[s].in1 = f.run[s].in2 = 0.0;
             f.counter[s] = kFilterUpdateInterval;
             f.io[s] = scratch;
             f.env[s] = scratch + count;
+            f.length[s] = count;
         }
     }
     kernels.filter(f, count);
@@ -200,11 +217,13 @@ void DrumVoice::renderLanes(DrumVoice* const* group, int32_t size, const VoiceBu
 
     for (int32_t s = 0; s < size; ++s) {
         DrumVoice& v = *group[s];
-        kernels.drive(v.drive.gains(), slots[s].mix, count);
-        kernels.amp(v.amp.gains(), slots[s].outputs[v.outLeft], slots[s].outputs[v.outRight],
-                    slots[s].delaySends[v.delaySend], slots[s].mix,
-                    slots[s].modulation[v.ampEnvSource], count);
-        v.endLaneBlock(count);
+        const int32_t n = length[s];
+        const int32_t at = from[s];
+        kernels.drive(v.drive.gains(), slots[s].mix, n);
+        kernels.amp(v.amp.gains(), slots[s].outputs[v.outLeft] + at,
+                    slots[s].outputs[v.outRight] + at, slots[s].delaySends[v.delaySend] + at,
+                    slots[s].mix, slots[s].modulation[v.ampEnvSource], n);
+        v.endLanes(count);
     }
 }
 
