@@ -20,6 +20,16 @@ namespace drubel {
 
 struct LaneKernels;
 
+// The old note's part of a block in which a new note starts, rendered up to the amplifier; its
+// adding into the outputs waits for the voice's turn among the lanes.
+struct LaneTail {
+    float* signal;  // room for a block each
+    float* env;
+    int32_t length = 0;
+    AmpGains gains = {};
+    int32_t left = 0, right = 0, send = 0;
+};
+
 // The buffers that all voices of an instance share, one voice after the other.
 struct VoiceBuffers {
     float* const* outputs;     // 8 buses
@@ -55,16 +65,18 @@ public:
 
     // Lane rendering (engine/voicegroup.cpp): render() split so that the voice renders with
     // others, their envelopes and filters side by side in lanes. beginLanes does what comes
-    // before the lanes: with a note starting inside the block, the old note up to the start (in
-    // `shared`, into the outputs) and the take-over; it returns the block's first sample in the
-    // lanes and, in `laneTime`, the time the filter sees there.
+    // before the lanes: with a note starting inside the block, the old note up to the start (up
+    // to the amplifier, into `tail`, with `shared` as work buffers) and the take-over; it returns
+    // the block's first sample in the lanes and, in `laneTime`, the time the filter sees there.
     int32_t beginLanes(const VoiceBuffers& shared, const vst2::VstTimeInfo* time, int32_t count,
-                       const vst2::VstTimeInfo*& laneTime);
-    // Renders `size` (1 to 8) voices after beginLanes, each exactly as render() would, voice i
-    // from sample from[i] in its own work buffers slots[i] (which share the outputs and sends).
+                       const vst2::VstTimeInfo*& laneTime, LaneTail& tail);
+    // Renders `size` (1 to 16) voices after beginLanes, each exactly as render() would, voice i
+    // from sample from[i] in its own work buffers slots[i] (which share the outputs and sends),
+    // adding into the outputs in the order given.
     static void renderLanes(DrumVoice* const* group, int32_t size, const int32_t* from,
-                            const vst2::VstTimeInfo* const* times, const VoiceBuffers* slots,
-                            int32_t count, const LaneKernels& kernels, float* scratch);
+                            const vst2::VstTimeInfo* const* times, const LaneTail* tails,
+                            const VoiceBuffers* slots, int32_t count, const LaneKernels& kernels,
+                            float* scratch);
 
     const Sound* pendingSound = nullptr;  // the sound of the scheduled (or last) start
     int32_t pendingKey = 0;
@@ -73,9 +85,12 @@ public:
 private:
     void renderRun(const VoiceBuffers& buffers, int32_t from, int32_t count,
                    const vst2::VstTimeInfo* time);
+    void renderChain(const VoiceBuffers& buffers, int32_t from, int32_t count,
+                     const vst2::VstTimeInfo* time);
     void takeOverScheduledNote();
     void route();
     void endLanes(int32_t count);
+    static void addTail(const LaneTail& tail, const VoiceBuffers& b, const LaneKernels& kernels);
 
     AdEnvelope env1;
     AdEnvelope env2;

@@ -18,7 +18,7 @@ constexpr int32_t kScratchChunks = kEnvelopeLanes * kChunk;
 bool VoiceGroups::allocate(int32_t blockSize) {
     storage.reset();
     capacity = 0;
-    const size_t perSlot = 5 * static_cast<size_t>(blockSize);
+    const size_t perSlot = 7 * static_cast<size_t>(blockSize);
     const size_t total = kFilterLanes * perSlot + 2 * static_cast<size_t>(blockSize) +
                          static_cast<size_t>(kScratchChunks);
     storage.reset(new (std::nothrow) float[total]());
@@ -29,6 +29,8 @@ bool VoiceGroups::allocate(int32_t blockSize) {
         slots[s].osc2 = p + blockSize;
         for (int m = 0; m < 3; ++m) slotModulation[s][m] = p + (2 + m) * blockSize;
         slots[s].modulation = slotModulation[s];
+        tails[s].signal = p + 5 * blockSize;
+        tails[s].env = p + 6 * blockSize;
         p += perSlot;
     }
     scratch = p;
@@ -54,10 +56,7 @@ void VoiceGroups::add(DrumVoice& voice) {
         voice.render(shared, time, count);
         return;
     }
-    // A note that starts inside the block adds the old note's part to the outputs at once: the
-    // voices before it must have added theirs.
-    if (voice.startOffset > 0 && voice.startOffset < count) flush();
-    from[size] = voice.beginLanes(shared, time, count, times[size]);
+    from[size] = voice.beginLanes(shared, time, count, times[size], tails[size]);
     group[size++] = &voice;
     if (size == kernels->group) flush();
 }
@@ -70,19 +69,30 @@ void VoiceGroups::flush() {
     if (size > 0) {
         const LaneKernels* k = kernels;
         while (k->half != nullptr && size <= k->half->group) k = k->half;
-        DrumVoice::renderLanes(group, size, from, times, slots, count, *k, scratch);
+        DrumVoice::renderLanes(group, size, from, times, tails, slots, count, *k, scratch);
     }
     size = 0;
 }
 
 int32_t DrumVoice::beginLanes(const VoiceBuffers& shared, const vst2::VstTimeInfo* t, int32_t count,
-                              const vst2::VstTimeInfo*& laneTime) {
+                              const vst2::VstTimeInfo*& laneTime, LaneTail& tail) {
     int32_t first = 0;
     laneTime = t;
+    tail.length = 0;
     if (startOffset >= 0 && startOffset < count) {
         if (startOffset > 0) {
             releaseOffset = -1;
-            renderRun(shared, 0, startOffset, t);
+            float* modulation[3] = {shared.modulation[0], shared.modulation[1],
+                                    shared.modulation[2]};
+            modulation[ampEnvSource] = tail.env;
+            const VoiceBuffers own{shared.outputs, shared.delaySends, tail.signal, shared.osc2,
+                                   modulation};
+            renderChain(own, 0, startOffset, t);
+            tail.length = startOffset;
+            tail.gains = amp.gains();
+            tail.left = outLeft;
+            tail.right = outRight;
+            tail.send = delaySend;
         }
         takeOverScheduledNote();
         first = startOffset;
@@ -96,6 +106,12 @@ int32_t DrumVoice::beginLanes(const VoiceBuffers& shared, const vst2::VstTimeInf
     env1.scheduleRelease(releaseAt);
     env2.scheduleRelease(releaseAt);
     return first;
+}
+
+void DrumVoice::addTail(const LaneTail& tail, const VoiceBuffers& b, const LaneKernels& kernels) {
+    if (tail.length <= 0) return;
+    kernels.amp(tail.gains, b.outputs[tail.left], b.outputs[tail.right], b.delaySends[tail.send],
+                tail.signal, tail.env, tail.length);
 }
 
 void DrumVoice::endLanes(int32_t count) {
@@ -114,11 +130,13 @@ void DrumVoice::endLanes(int32_t count) {
 }
 
 void DrumVoice::renderLanes(DrumVoice* const* group, int32_t size, const int32_t* from,
-                            const vst2::VstTimeInfo* const* times, const VoiceBuffers* slots,
-                            int32_t count, const LaneKernels& kernels, float* scratch) {
+                            const vst2::VstTimeInfo* const* times, const LaneTail* tails,
+                            const VoiceBuffers* slots, int32_t count, const LaneKernels& kernels,
+                            float* scratch) {
     if (size == 1) {
         // Alone, the plain chain is faster than the lanes.
         DrumVoice& v = *group[0];
+        v.addTail(tails[0], slots[0], kernels);
         v.renderRun(slots[0], from[0], count - from[0], times[0]);
         v.endLanes(count);
         return;
@@ -219,6 +237,7 @@ void DrumVoice::renderLanes(DrumVoice* const* group, int32_t size, const int32_t
         DrumVoice& v = *group[s];
         const int32_t n = length[s];
         const int32_t at = from[s];
+        v.addTail(tails[s], slots[s], kernels);
         kernels.drive(v.drive.gains(), slots[s].mix, n);
         kernels.amp(v.amp.gains(), slots[s].outputs[v.outLeft] + at,
                     slots[s].outputs[v.outRight] + at, slots[s].delaySends[v.delaySend] + at,

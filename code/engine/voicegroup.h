@@ -37,6 +37,7 @@ private:
     DrumVoice* group[kFilterLanes] = {};
     int32_t from[kFilterLanes] = {};
     const vst2::VstTimeInfo* times[kFilterLanes] = {};
+    LaneTail tails[kFilterLanes] = {};
     int32_t size = 0;
 };
 
