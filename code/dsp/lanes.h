@@ -48,8 +48,6 @@ struct LaneKernels {
     void (*drive)(const DriveGains& g, float* buffer, int32_t count);
     void (*amp)(const AmpGains& g, float* left, float* right, float* send, const float* signal,
                 const float* env, int32_t count);
-    // The kernels for groups of up to half the size, where they run faster; or null.
-    const LaneKernels* half;
 };
 
 // Whether this CPU runs the set; plain always does.

@@ -20,12 +20,8 @@ namespace lanes_avx2 {
 }  // namespace lanes_avx2
 
 extern const LaneKernels kLaneKernelsAvx2;
-const LaneKernels kLaneKernelsAvx2 = {8,
-                                      &lanes_avx2::filterKernel,
-                                      &lanes_avx2::envelopeKernel,
-                                      &mixSamples,
-                                      &driveSamples,
-                                      &ampSamples,
-                                      nullptr};
+const LaneKernels kLaneKernelsAvx2 = {
+    8,          &lanes_avx2::filterKernel, &lanes_avx2::envelopeKernel, &mixSamples, &driveSamples,
+    &ampSamples};
 
 }  // namespace drubel

@@ -27,12 +27,8 @@ namespace lanes_sse2 {
 }  // namespace lanes_sse2
 
 extern const LaneKernels kLaneKernelsSse2;
-const LaneKernels kLaneKernelsSse2 = {8,
-                                      &lanes_sse2::filterKernel,
-                                      &lanes_sse2::envelopeKernel,
-                                      &mixSamples,
-                                      &driveSamples,
-                                      &ampSamples,
-                                      nullptr};
+const LaneKernels kLaneKernelsSse2 = {
+    8,          &lanes_sse2::filterKernel, &lanes_sse2::envelopeKernel, &mixSamples, &driveSamples,
+    &ampSamples};
 
 }  // namespace drubel

@@ -70,7 +70,7 @@ public:
     // the block's first sample in the lanes and, in `laneTime`, the time the filter sees there.
     int32_t beginLanes(const VoiceBuffers& shared, const vst2::VstTimeInfo* time, int32_t count,
                        const vst2::VstTimeInfo*& laneTime, LaneTail& tail);
-    // Renders `size` (1 to 16) voices after beginLanes, each exactly as render() would, voice i
+    // Renders `size` (1 to 8) voices after beginLanes, each exactly as render() would, voice i
     // from sample from[i] in its own work buffers slots[i] (which share the outputs and sends),
     // adding into the outputs in the order given.
     static void renderLanes(DrumVoice* const* group, int32_t size, const int32_t* from,

@@ -67,9 +67,7 @@ void VoiceGroups::finish() {
 
 void VoiceGroups::flush() {
     if (size > 0) {
-        const LaneKernels* k = kernels;
-        while (k->half != nullptr && size <= k->half->group) k = k->half;
-        DrumVoice::renderLanes(group, size, from, times, tails, slots, count, *k, scratch);
+        DrumVoice::renderLanes(group, size, from, times, tails, slots, count, *kernels, scratch);
     }
     size = 0;
 }
