@@ -2,7 +2,9 @@
 // Groups of 16 voices (two vectors a step, one computing while the other waits) measured slower
 // than groups of 8: the second vector's state and coefficients spill.
 // GCC 12 warns of the undefined pass-through operand inside its own _mm512_min_pd.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
 
 #include "dsp/lanes.h"
