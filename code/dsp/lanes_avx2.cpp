@@ -1,6 +1,8 @@
 // The lane kernels compiled for avx2 (4 doubles to a vector); see dsp/laneskernels.inc.
 #include <immintrin.h>
 
+#include <cstring>
+
 #include "dsp/lanes.h"
 
 namespace drubel {

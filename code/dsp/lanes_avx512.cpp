@@ -7,6 +7,8 @@
 #endif
 #include <immintrin.h>
 
+#include <cstring>
+
 #include "dsp/lanes.h"
 
 namespace drubel {

@@ -3,6 +3,8 @@
 #include <immintrin.h>
 #endif
 
+#include <cstring>
+
 #include "dsp/lanes.h"
 
 namespace drubel {
