@@ -79,25 +79,44 @@ public:
     // Interleaves `frames` rendered frames onto the end of `out`; returns the block's peak.
     float append(int frames, std::vector<float>& out) const {
         float peak = 0.0f;
-        for (const auto& o : outputs_) {
-            for (int i = 0; i < frames; ++i) peak = std::max(peak, std::fabs(o[i]));
-        }
+        for (const auto& o : outputs_) peak = std::max(peak, blockPeak(o.data(), frames));
+        size_t at = out.size();
+        out.resize(at + static_cast<size_t>(frames) * static_cast<size_t>(channels()));
+        float* w = out.data() + at;
         if (stems_) {
             for (int i = 0; i < frames; ++i) {
-                for (const auto& o : outputs_) out.push_back(o[i]);
+                for (const auto& o : outputs_) *w++ = o[i];
             }
             return peak;
         }
         for (int i = 0; i < frames; ++i) {
             const float centre =
                 kCentreGain * (outputs_[4][i] + outputs_[5][i] + outputs_[6][i] + outputs_[7][i]);
-            out.push_back(outputs_[0][i] + outputs_[2][i] + centre);
-            out.push_back(outputs_[1][i] + outputs_[3][i] + centre);
+            *w++ = outputs_[0][i] + outputs_[2][i] + centre;
+            *w++ = outputs_[1][i] + outputs_[3][i] + centre;
         }
         return peak;
     }
 
 private:
+    // The largest magnitude, NaN left out (as std::max(peak, |x|) leaves it), kept in eight
+    // running maxima so that the loop is not one long chain; the maximum of a set is the same
+    // in any order.
+    static float blockPeak(const float* x, int frames) {
+        float m[8] = {};
+        int i = 0;
+        for (; i + 8 <= frames; i += 8) {
+            for (int k = 0; k < 8; ++k) {
+                const float a = std::fabs(x[i + k]);
+                m[k] = m[k] < a ? a : m[k];
+            }
+        }
+        for (; i < frames; ++i) m[0] = std::max(m[0], std::fabs(x[i]));
+        float peak = 0.0f;
+        for (float v : m) peak = std::max(peak, v);
+        return peak;
+    }
+
     bool stems_;
     std::vector<float> outputs_[PluginHost::kOutputs];
     float* pointers_[PluginHost::kOutputs];
