@@ -83,8 +83,7 @@ public:
     int32_t startOffset = -1;
 
 private:
-    void renderRun(const VoiceBuffers& buffers, int32_t from, int32_t count,
-                   const SongTime& time);
+    void renderRun(const VoiceBuffers& buffers, int32_t from, int32_t count, const SongTime& time);
     void renderChain(const VoiceBuffers& buffers, int32_t from, int32_t count,
                      const SongTime& time);
     void takeOverScheduledNote();
