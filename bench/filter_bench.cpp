@@ -10,20 +10,12 @@
 #include "dsp/cdrive.h"
 #include "dsp/cintdif.h"
 #include "dsp/filter.h"
+#include "params/synctables.h"
 #include "shared/tables.h"
+#include "support/noise.h"
 
 namespace drubel {
 namespace {
-
-std::vector<float> noise(size_t n) {
-    std::vector<float> v(n);
-    uint32_t seed = 1;
-    for (float& x : v) {
-        seed = seed * 1664525u + 1013904223u;
-        x = static_cast<float>(static_cast<int32_t>(seed)) * (1.0f / 2147483648.0f);
-    }
-    return v;
-}
 
 void perSample(benchmark::State& state, int64_t samplesPerIteration) {
     state.counters["ns_per_sample"] =
@@ -41,22 +33,20 @@ void runFilter(benchmark::State& state, bool withLfo) {
     filter.setResonance(0.7f);
     filter.setEnvAmount(withLfo ? 0.6f : 0.0f);
     filter.setModSpeed(0.5f);
-    filter.setModSync(withLfo ? kFilterModSyncClocks[8] : kFilterModSyncClocks[0]);
+    filter.setModSync(withLfo ? kFilterModSyncTable[8].clocks : kFilterModSyncTable[0].clocks);
     filter.setModDepth(withLfo ? 0.7f : 0.0f);
     filter.trigger(1.0f);
-    const std::vector<float> source = noise(static_cast<size_t>(n));
+    const std::vector<float> source = test::noise(static_cast<size_t>(n), 1);
     std::vector<float> buffer(source.size());
     std::vector<float> env(source.size());
     for (size_t i = 0; i < env.size(); ++i) env[i] = std::exp(-static_cast<float>(i) / 300.0f);
-    vst2::VstTimeInfo time{};
-    time.tempo = 128.0;
-    time.flags = vst2::kVstTransportPlaying;
+    SongTime time{128.0, 0.0, true};
     for (auto _ : state) {
         // Fresh input each time: filtering the output again would decay into denormals.
         std::memcpy(buffer.data(), source.data(), source.size() * sizeof(float));
-        filter.process(buffer.data(), env.data(), withLfo ? &time : nullptr, n);
+        filter.process(buffer.data(), env.data(), withLfo ? time : SongTime{}, n);
         benchmark::DoNotOptimize(buffer.data());
-        time.ppqPos += 0.01;
+        time.quarters += 0.01;
     }
     perSample(state, n);
 }
@@ -74,7 +64,7 @@ void BM_Drive(benchmark::State& state) {
     drive.setUpperLimit(1.0f);
     drive.setLowerLimit(-1.0f);
     drive.setDrive(0.4f);
-    std::vector<float> buffer = noise(static_cast<size_t>(n));
+    std::vector<float> buffer = test::noise(static_cast<size_t>(n), 1);
     for (auto _ : state) {
         drive.process(buffer.data(), n);
         benchmark::DoNotOptimize(buffer.data());
@@ -85,7 +75,7 @@ void BM_Drive(benchmark::State& state) {
 void BM_DcBlocker(benchmark::State& state) {
     const int32_t n = static_cast<int32_t>(state.range(0));
     CIntDif dc;
-    std::vector<float> buffer = noise(static_cast<size_t>(n));
+    std::vector<float> buffer = test::noise(static_cast<size_t>(n), 1);
     for (auto _ : state) {
         dc.process(buffer.data(), n);
         benchmark::DoNotOptimize(buffer.data());
@@ -99,7 +89,7 @@ void BM_OutputStage(benchmark::State& state) {
     stage.setCoefficient(0.1f);
     stage.setSmoothGain(0.3f);
     stage.setDryGain(0.2f);
-    std::vector<float> buffer = noise(static_cast<size_t>(n));
+    std::vector<float> buffer = test::noise(static_cast<size_t>(n), 1);
     for (auto _ : state) {
         stage.process(buffer.data(), n);
         benchmark::DoNotOptimize(buffer.data());

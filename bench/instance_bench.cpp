@@ -141,6 +141,41 @@ void instance64Voices(benchmark::State& state) {
         blocks * kBlock, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// An instance with nothing to play, once every tail has ended: its factory kit with the delays at
+// their defaults (argument 0), or with the load's echoing, swept delays (argument 1).
+void silentInstance(benchmark::State& state) {
+    std::unique_ptr<PercussionPlugin> plugin;
+    if (state.range(0) == 0) {
+        plugin = std::make_unique<PercussionPlugin>(&hostCallback);
+        plugin->setSampleRate(kRate);
+        plugin->setBlockSize(kBlock);
+        plugin->resume();
+    } else {
+        plugin = loadedInstance();
+    }
+    std::vector<float> bus[kNumOutputs];
+    float* outputs[kNumOutputs];
+    for (int o = 0; o < kNumOutputs; ++o) {
+        bus[o].assign(kBlock, 0.0f);
+        outputs[o] = bus[o].data();
+    }
+    // One note, then a minute of silence for its tail and the echoes to end.
+    NoteFeed feed(1);
+    plugin->processEvents(feed.nextBlock());
+    for (int i = 0; i < static_cast<int>(60 * kRate / kBlock); ++i) {
+        plugin->processReplacing(nullptr, outputs, kBlock);
+    }
+    for (auto _ : state) {
+        plugin->processReplacing(nullptr, outputs, kBlock);
+        benchmark::DoNotOptimize(outputs[0]);
+        benchmark::ClobberMemory();
+    }
+    const double blocks = static_cast<double>(state.iterations());
+    state.counters["ns_per_sample"] = benchmark::Counter(
+        blocks * kBlock, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["voices"] = soundingVoices(*plugin);
+}
+
 // The time column is the cost of one setProgram.
 void programChange(benchmark::State& state) {
     auto plugin = loadedInstance();
@@ -155,6 +190,7 @@ void programChange(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(instance64Voices)->Arg(4)->Arg(16)->Unit(benchmark::kMicrosecond);
+BENCHMARK(silentInstance)->Arg(0)->Arg(1);
 BENCHMARK(programChange)->Unit(benchmark::kMicrosecond);
 
 }  // namespace drubel

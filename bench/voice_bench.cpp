@@ -5,11 +5,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "dsp/lanes.h"
 #include "dsp/newosc.h"
 #include "engine/sound.h"
 #include "engine/voice.h"
+#include "engine/voicegroup.h"
 #include "params/parameters.h"
 #include "shared/tables.h"
 
@@ -127,7 +130,7 @@ struct VoiceRig {
         std::memset(sendPointers[0], 0, sizeof(float) * static_cast<size_t>(count));
         const VoiceBuffers b{busPointers, sendPointers, mix.data(), osc2.data(),
                              modulationPointers};
-        voice.render(b, nullptr, count);
+        voice.render(b, SongTime{}, count);
     }
 };
 
@@ -198,8 +201,51 @@ void voiceCymbalSound(benchmark::State& state) {
     runVoice(state, VoiceLoad::kCymbal);
 }
 
+// Heavy voices as an instance renders them, in groups of lanes, with the instruction set forced.
+// Arguments: the set (0 plain voice loop, 1 SSE2, 2 AVX2, 3 AVX-512) and the voices sounding;
+// ns_per_sample is per sample of one voice.
+void voicesInLanes(benchmark::State& state) {
+    const auto isa = static_cast<LaneIsa>(state.range(0));
+    const int voices = static_cast<int>(state.range(1));
+    if (!laneIsaSupported(isa)) {
+        state.SkipWithError("not on this CPU");
+        return;
+    }
+    const LaneIsa previous = laneIsa();
+    setLaneIsa(isa);
+    constexpr int32_t n = 256;
+    VoiceRig rig;
+    makeHeavy(rig.sound);
+    std::unique_ptr<DrumVoice[]> pool(new DrumVoice[voices]);
+    for (int v = 0; v < voices; ++v) {
+        pool[v].setSampleRate(sampleRateTables(44100.0f));
+        pool[v].init(&rig.sound);
+        pool[v].start(0, &rig.sound, (v * 7) % 24, 0.5f + 0.01f * static_cast<float>(v % 40));
+    }
+    VoiceGroups groups;
+    groups.allocate(n);
+    for (auto _ : state) {
+        for (int b = 0; b < 4; ++b) {
+            std::memset(rig.busPointers[b], 0, sizeof(float) * n);
+        }
+        std::memset(rig.sendPointers[0], 0, sizeof(float) * n);
+        std::memset(rig.sendPointers[1], 0, sizeof(float) * n);
+        const VoiceBuffers b{rig.busPointers, rig.sendPointers, rig.mix.data(), rig.osc2.data(),
+                             rig.modulationPointers};
+        const SongTime noSongTime;
+        groups.begin(b, noSongTime, n);
+        for (int v = 0; v < voices; ++v) groups.add(pool[v]);
+        groups.finish();
+        benchmark::DoNotOptimize(rig.buses[0].data());
+        benchmark::ClobberMemory();
+    }
+    perSample(state, static_cast<int64_t>(n) * voices);
+    setLaneIsa(previous);
+}
+
 }  // namespace
 
+BENCHMARK(voicesInLanes)->ArgsProduct({{0, 1, 2, 3}, {1, 8, 16, 64}});
 BENCHMARK(oscillatorWavetable)->Arg(32)->Arg(256)->Arg(1024);
 BENCHMARK(oscillatorWavetableFm)->Arg(32)->Arg(256)->Arg(1024);
 BENCHMARK(oscillatorSampleHold)->Arg(256);

@@ -1,7 +1,7 @@
 # A script of host calls from the fuzzer's bytes (host_fuzz.cpp). The core gets coverage
 # instrumentation; with DRUBEL_SANITIZE=address everything also runs under ASan and UBSan.
 add_executable(drubel_fuzz ${CMAKE_CURRENT_LIST_DIR}/host_fuzz.cpp)
-target_include_directories(drubel_fuzz PRIVATE ${CMAKE_SOURCE_DIR}/tests/host)
+target_include_directories(drubel_fuzz PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(drubel_fuzz PRIVATE drubel_core)
 target_compile_options(drubel_fuzz PRIVATE -fsanitize=fuzzer)
 target_link_options(drubel_fuzz PRIVATE -fsanitize=fuzzer)

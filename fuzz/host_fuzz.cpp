@@ -11,9 +11,9 @@
 
 #include "dsp/newosc.h"
 #include "kits/presets.h"
-#include "midilist.h"
 #include "plugin/drumsynth.h"
 #include "shared/getrand.h"
+#include "support/midilist.h"
 
 namespace {
 

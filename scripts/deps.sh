@@ -3,6 +3,7 @@
 set -euo pipefail
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           clang-format libsndfile1-dev zlib1g-dev sox clang libclang-rt-14-dev)
+packages+=(libxcb1-dev libstb-dev libcairo2-dev fonts-liberation2 xvfb xdotool x11-apps)  # panel
 packages+=(lv2-dev liblilv-dev lilv-utils sordi)  # the LV2 bundle, its lilv host test and validator
 missing=()
 for p in "${packages[@]}"; do

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/groupedloop.h"
+
 namespace drubel {
 namespace {
 
@@ -15,14 +17,12 @@ void applyResumeSettings(CBass& stage) {
     stage.setDryGain(0.2f);
 }
 
-std::vector<float> noise(size_t n, uint32_t seed) {
-    std::vector<float> v(n);
-    for (float& x : v) {
-        seed = seed * 1664525u + 1013904223u;
-        x = static_cast<float>(static_cast<int32_t>(seed)) * (1.0f / 2147483648.0f);
-    }
-    return v;
-}
+struct CBassSetup {
+    using Unit = CBass;
+    static void configure(CBass& stage) { applyResumeSettings(stage); }
+    static constexpr float kGain = 1.0f;
+    static constexpr float kOffset = 0.0f;
+};
 
 TEST(CBass, ConstantSettlesAtTheDcGain) {
     struct Case {
@@ -52,22 +52,6 @@ TEST(CBass, HighFrequenciesFallTowardTheDryGain) {
     EXPECT_NEAR(std::fabs(block.back()), 0.2 + 0.3 * 0.1 / 1.9, 1e-5);
 }
 
-TEST(CBass, GroupedLoopMatchesPlainLoop) {
-    const int32_t sizes[] = {1, 2, 7, 8, 9, 13, 31, 32, 33, 64, 100, 256, 1000};
-    CBass grouped;
-    CBass plain;
-    applyResumeSettings(grouped);
-    applyResumeSettings(plain);
-    uint32_t seed = 11;
-    for (int32_t n : sizes) {
-        std::vector<float> a = noise(static_cast<size_t>(n), seed++);
-        std::vector<float> b = a;
-        grouped.process(a.data(), n);
-        plain.processReference(b.data(), n);
-        ASSERT_EQ(a, b) << "block of " << n;
-    }
-}
-
 TEST(CBass, CountZeroOrLessChangesNothing) {
     CBass stage;
     applyResumeSettings(stage);
@@ -80,4 +64,8 @@ TEST(CBass, CountZeroOrLessChangesNothing) {
 }
 
 }  // namespace
+
+namespace test {
+INSTANTIATE_TYPED_TEST_SUITE_P(CBass, GroupedLoop, CBassSetup);
+}  // namespace test
 }  // namespace drubel

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/groupedloop.h"
+
 namespace drubel {
 namespace {
 
@@ -14,14 +16,16 @@ void voiceLimits(CDrive& drive) {
     drive.setLowerLimit(-1.0f);
 }
 
-std::vector<float> noise(size_t n, uint32_t seed) {
-    std::vector<float> v(n);
-    for (float& x : v) {
-        seed = seed * 1664525u + 1013904223u;
-        x = static_cast<float>(static_cast<int32_t>(seed)) * (1.0f / 2147483648.0f) * 0.01f;
+// Quiet noise, so that the drive shapes it without reaching the limits.
+struct CDriveSetup {
+    using Unit = CDrive;
+    static void configure(CDrive& drive) {
+        voiceLimits(drive);
+        drive.setDrive(0.6f);
     }
-    return v;
-}
+    static constexpr float kGain = 0.01f;
+    static constexpr float kOffset = 0.0f;
+};
 
 TEST(CDrive, ZeroDriveLeavesEvenLoudSamplesUntouched) {
     CDrive drive;
@@ -65,20 +69,6 @@ TEST(CDrive, ConstructionLimitsAreAsymmetric) {
     EXPECT_FLOAT_EQ(block[1], -0.3f);
 }
 
-TEST(CDrive, GroupedLoopMatchesPlainLoop) {
-    const int32_t sizes[] = {1, 2, 7, 8, 9, 13, 31, 32, 33, 64, 100, 256, 1000};
-    for (int32_t n : sizes) {
-        CDrive drive;
-        voiceLimits(drive);
-        drive.setDrive(0.6f);
-        std::vector<float> grouped = noise(static_cast<size_t>(n), 7u + static_cast<uint32_t>(n));
-        std::vector<float> plain = grouped;
-        drive.process(grouped.data(), n);
-        drive.processReference(plain.data(), n);
-        EXPECT_EQ(grouped, plain) << "block of " << n;
-    }
-}
-
 TEST(CDrive, CountZeroOrLessTouchesNothing) {
     CDrive drive;
     drive.setDrive(1.0f);
@@ -89,4 +79,8 @@ TEST(CDrive, CountZeroOrLessTouchesNothing) {
 }
 
 }  // namespace
+
+namespace test {
+INSTANTIATE_TYPED_TEST_SUITE_P(CDrive, GroupedLoop, CDriveSetup);
+}  // namespace test
 }  // namespace drubel

@@ -6,17 +6,18 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/groupedloop.h"
+
 namespace drubel {
 namespace {
 
-std::vector<float> noise(size_t n, uint32_t seed) {
-    std::vector<float> v(n);
-    for (float& x : v) {
-        seed = seed * 1664525u + 1013904223u;
-        x = static_cast<float>(static_cast<int32_t>(seed)) * (1.0f / 2147483648.0f) + 0.3f;
-    }
-    return v;
-}
+// Noise around a DC offset, which the blocker takes out.
+struct CIntDifSetup {
+    using Unit = CIntDif;
+    static void configure(CIntDif&) {}
+    static constexpr float kGain = 1.0f;
+    static constexpr float kOffset = 0.3f;
+};
 
 TEST(CIntDif, ConstantInputDecaysWithThePole) {
     CIntDif dc;
@@ -58,21 +59,6 @@ TEST(CIntDif, PoleIsClamped) {
     }
 }
 
-TEST(CIntDif, GroupedLoopMatchesPlainLoop) {
-    const int32_t sizes[] = {1, 2, 7, 8, 9, 13, 31, 32, 33, 64, 100, 256, 1000};
-    CIntDif grouped;
-    CIntDif plain;
-    uint32_t seed = 3;
-    // One pair of objects through all sizes, so that the stored states are compared as well.
-    for (int32_t n : sizes) {
-        std::vector<float> a = noise(static_cast<size_t>(n), seed++);
-        std::vector<float> b = a;
-        grouped.process(a.data(), n);
-        plain.processReference(b.data(), n);
-        ASSERT_EQ(a, b) << "block of " << n;
-    }
-}
-
 TEST(CIntDif, CountZeroOrLessChangesNothing) {
     CIntDif dc;
     float x = 1.0f;
@@ -85,4 +71,8 @@ TEST(CIntDif, CountZeroOrLessChangesNothing) {
 }
 
 }  // namespace
+
+namespace test {
+INSTANTIATE_TYPED_TEST_SUITE_P(CIntDif, GroupedLoop, CIntDifSetup);
+}  // namespace test
 }  // namespace drubel

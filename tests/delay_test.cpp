@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "golden.h"
-#include "params/utilities.h"
+#include "params/synctables.h"
+#include "shared/outofmemory.h"
+#include "support/noise.h"
 
 namespace drubel {
 namespace {
@@ -25,7 +27,7 @@ struct Stereo {
 
 // Runs `input` through the send in blocks of `block` samples onto silent outputs.
 Stereo render(DelayEffect& delay, const std::vector<float>& input, int block = 256,
-              const vst2::VstTimeInfo* time = nullptr) {
+              const SongTime& time = SongTime{}) {
     Stereo out{std::vector<float>(input.size()), std::vector<float>(input.size())};
     std::vector<float> send(block);
     for (size_t start = 0; start < input.size(); start += block) {
@@ -42,24 +44,19 @@ std::vector<float> impulse(size_t length) {
     return v;
 }
 
-// Deterministic noise in [-1, 1) with silent gaps, so that tails and denormal flushing happen.
+// Noise with silent gaps, so that tails and denormal flushing happen.
 std::vector<float> noiseBursts(size_t length) {
-    std::vector<float> v(length);
-    uint32_t x = 12345;
+    std::vector<float> v = test::noise(length, 12345);
     for (size_t i = 0; i < length; ++i) {
-        x = x * 1664525u + 1013904223u;
-        const float r = static_cast<float>(x >> 8) / 8388608.0f - 1.0f;
-        v[i] = (i % 1500) < 400 ? r : 0.0f;
+        if (i % 1500 >= 400) v[i] = 0.0f;
     }
     return v;
 }
 
-vst2::VstTimeInfo timeAt(double tempo) {
-    vst2::VstTimeInfo info{};
-    info.tempo = tempo;
-    info.sampleRate = 44100;
-    info.flags = vst2::kVstTempoValid;
-    return info;
+SongTime timeAt(double tempo) {
+    SongTime time;
+    time.tempo = tempo;
+    return time;
 }
 
 // Centre of gravity of the first echo: an impulse read at a fractional tap length spreads over
@@ -141,10 +138,10 @@ TEST(DelayEffect, SyncedLengthFollowsTempo) {
         SCOPED_TRACE(testing::Message() << "step " << c.step << " tempo " << c.tempo);
         DelayEffect delay;
         delay.setTime(0.3f);  // ignored while synced
-        delay.setSync(kDelaySyncClocks[c.step]);
-        const vst2::VstTimeInfo info = timeAt(c.tempo);
+        delay.setSync(kDelaySyncTable[c.step].clocks);
+        const SongTime info = timeAt(c.tempo);
         const Stereo out = render(delay, impulse(static_cast<size_t>(c.length) + 8), 512,
-                                  c.hasTime ? &info : nullptr);
+                                  c.hasTime ? info : SongTime{});
         EXPECT_TRUE(allFinite(out.left) && allFinite(out.right));
         EXPECT_NEAR(firstEchoCentre(out.right), c.length + 1, 1e-3);
     }
@@ -366,7 +363,7 @@ TEST(DelayEffect, AddsOntoOutputsAndClearsTheSend) {
     auto delay = make();
     std::vector<float> left(64, 0.25f), right(64, -0.5f), send = noiseBursts(64);
     const std::vector<float> input = send;
-    delay->process(left.data(), right.data(), send.data(), nullptr, 64);
+    delay->process(left.data(), right.data(), send.data(), SongTime{}, 64);
     EXPECT_TRUE(std::all_of(send.begin(), send.end(), [](float v) { return v == 0.0f; }));
     EXPECT_EQ(left[0], 0.25f);  // the line held nothing yet
     EXPECT_EQ(left[1], 0.25f + input[0]);
@@ -374,8 +371,8 @@ TEST(DelayEffect, AddsOntoOutputsAndClearsTheSend) {
 
     auto twin = make();
     render(*twin, input);
-    delay->process(nullptr, nullptr, nullptr, nullptr, 0);
-    delay->process(nullptr, nullptr, nullptr, nullptr, -5);
+    delay->process(nullptr, nullptr, nullptr, SongTime{}, 0);
+    delay->process(nullptr, nullptr, nullptr, SongTime{}, -5);
     const std::vector<float> more = noiseBursts(100);
     const Stereo a = render(*delay, more), b = render(*twin, more);
     EXPECT_EQ(a.left, b.left);
@@ -390,11 +387,11 @@ TEST(DelayEffect, BlockSizeDoesNotChangeTheResult) {
     };
     const Config configs[] = {
         {"static", 0.07f, 0, -0.6f, 0.2f, 0.1f, 0, 0.4f, 0.6f},
-        {"swept", 0.3f, kDelaySyncClocks[7], 0.8f, -0.3f, 0.9f, 0.7f, 0.2f, 0.5f},
+        {"swept", 0.3f, kDelaySyncTable[7].clocks, 0.8f, -0.3f, 0.9f, 0.7f, 0.2f, 0.5f},
     };
     const int sizes[] = {1, 2, 7, 31, 32, 33, 64, 100, 256, 1000};
     const std::vector<float> input = noiseBursts(6000);
-    const vst2::VstTimeInfo info = timeAt(133);
+    const SongTime info = timeAt(133);
     for (const Config& c : configs) {
         auto make = [&c] {
             auto d = std::make_unique<DelayEffect>();
@@ -409,11 +406,11 @@ TEST(DelayEffect, BlockSizeDoesNotChangeTheResult) {
             return d;
         };
         auto whole = make();
-        const Stereo reference = render(*whole, input, static_cast<int>(input.size()), &info);
+        const Stereo reference = render(*whole, input, static_cast<int>(input.size()), info);
         for (int size : sizes) {
             SCOPED_TRACE(testing::Message() << c.name << " block " << size);
             auto split = make();
-            const Stereo out = render(*split, input, size, &info);
+            const Stereo out = render(*split, input, size, info);
             EXPECT_EQ(out.left, reference.left);
             EXPECT_EQ(out.right, reference.right);
         }
@@ -459,7 +456,7 @@ TEST(DelayEffectDeathTest, WithoutALineItOnlyClearsTheSend) {
         bool ok = outOfMemory();
         std::vector<float> left(32, 0.5f), right(32, 0.5f), send(32, 1.0f);
         for (int i = 0; i < 3; ++i) {
-            delay.process(left.data(), right.data(), send.data(), nullptr, 32);
+            delay.process(left.data(), right.data(), send.data(), SongTime{}, 32);
             ok = ok && std::all_of(send.begin(), send.end(), [](float v) { return v == 0; });
             std::fill(send.begin(), send.end(), 1.0f);
         }

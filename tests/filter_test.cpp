@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "golden.h"
+#include "params/synctables.h"
 #include "shared/getrand.h"
+#include "support/noise.h"
 
 namespace drubel {
 namespace {
@@ -31,22 +33,8 @@ float unshaped(float depth) {
     return depth < 0.0f ? -v : v;
 }
 
-std::vector<float> noise(size_t n, uint32_t seed) {
-    std::vector<float> v(n);
-    for (float& x : v) {
-        seed = seed * 1664525u + 1013904223u;
-        x = static_cast<float>(static_cast<int32_t>(seed)) * (1.0f / 2147483648.0f);
-    }
-    return v;
-}
-
-vst2::VstTimeInfo hostTime(double tempo, double ppqPos, bool playing) {
-    vst2::VstTimeInfo t{};
-    t.sampleRate = kRate;
-    t.tempo = tempo;
-    t.ppqPos = ppqPos;
-    t.flags = playing ? vst2::kVstTransportPlaying : 0;
-    return t;
+SongTime hostTime(double tempo, double quarters, bool playing) {
+    return SongTime{tempo, quarters, playing};
 }
 
 class VoiceFilterTest : public ::testing::Test {
@@ -62,12 +50,12 @@ protected:
         f.setEnvAmount(0.0f);
         f.setEnvVelocity(0.0f);
         f.setModSpeed(0.0f);
-        f.setModSync(kFilterModSyncClocks[1]);  // "Key": phase 0, increment 0
+        f.setModSync(kFilterModSyncTable[1].clocks);  // "Key": phase 0, increment 0
         f.setModDepth(0.0f);
         f.trigger(1.0f);
     }
 
-    void run(VoiceFilter& f, float* buffer, int32_t n, const vst2::VstTimeInfo* time = nullptr) {
+    void run(VoiceFilter& f, float* buffer, int32_t n, const SongTime& time = SongTime{}) {
         if (env.size() < static_cast<size_t>(n)) env.resize(static_cast<size_t>(n), 0.0f);
         f.process(buffer, env.data(), time, n);
     }
@@ -102,14 +90,14 @@ TEST_F(VoiceFilterTest, CountZeroOrLessChangesNothing) {
     VoiceFilter f;
     load(f, kFilterLowPass, 0.5f, 0.7f);
     f.setModSync(
-        kFilterModSyncClocks[7]);  // a synced LFO would rewrite phase and increment per call
-    std::vector<float> block = noise(40, 1);
+        kFilterModSyncTable[7].clocks);  // a synced LFO would rewrite phase and increment per call
+    std::vector<float> block = test::noise(40, 1);
     run(f, block.data(), 40);
     const VoiceFilter::State before = f.state();
-    const vst2::VstTimeInfo time = hostTime(97.0, 3.3, true);
+    const SongTime time = hostTime(97.0, 3.3, true);
     float x = 0.25f;
-    f.process(&x, env.data(), &time, 0);
-    f.process(&x, env.data(), &time, -8);
+    f.process(&x, env.data(), time, 0);
+    f.process(&x, env.data(), time, -8);
     EXPECT_TRUE(f.state() == before);
     EXPECT_EQ(x, 0.25f);
 }
@@ -148,7 +136,7 @@ TEST_F(VoiceFilterTest, UpdatePointsFollowTheSampleCountAcrossCalls) {
     // Ten samples from a counter of 5: one update point, at the fifth sample, which reads the
     // envelope of that same sample.
     std::vector<float> envelope = {0.9f, 0.8f, 0.7f, 0.6f, 0.2f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
-    f.process(block.data(), envelope.data(), nullptr, 10);
+    f.process(block.data(), envelope.data(), SongTime{}, 10);
     EXPECT_EQ(f.state().updateCounter, 27);
     EXPECT_NEAR(f.state().freqCoef, steadyAt(0.2f).freqCoef, 1e-6f);
 }
@@ -157,7 +145,7 @@ TEST_F(VoiceFilterTest, EqTypesAtHalfResonancePassTheScaledInput) {
     for (int type : {kFilterShelving, kFilterBell}) {
         VoiceFilter f;
         load(f, type, 0.4f, 0.5f);
-        std::vector<float> block = noise(300, 5);
+        std::vector<float> block = test::noise(300, 5);
         const std::vector<float> input = block;
         run(f, block.data(), 300);
         for (size_t i = 0; i < block.size(); ++i)
@@ -217,7 +205,7 @@ TEST_F(VoiceFilterTest, FullResonanceRingsButStaysBounded) {
         VoiceFilter f;
         load(f, kFilterLowPass, 0.5f, c.resonance);
         // A loud burst, then silence.
-        std::vector<float> block = noise(20000, 9);
+        std::vector<float> block = test::noise(20000, 9);
         for (size_t i = 0; i < 512; ++i) block[i] *= 20.0f;
         for (size_t i = 512; i < block.size(); ++i) block[i] = 0.0f;
         double late = 0.0;
@@ -250,18 +238,18 @@ TEST_F(VoiceFilterTest, SyncedIncrementFollowsTheTempo) {
     for (const Case& c : cases) {
         VoiceFilter f;
         load(f, kFilterLowPass, 0.5f, 0.0f);
-        f.setModSync(kFilterModSyncClocks[c.syncIndex]);
-        const vst2::VstTimeInfo time = hostTime(c.tempo, 0.0, false);
+        f.setModSync(kFilterModSyncTable[c.syncIndex].clocks);
+        const SongTime time = hostTime(c.tempo, 0.0, false);
         std::vector<float> block(32, 0.0f);
-        run(f, block.data(), 32, &time);
+        run(f, block.data(), 32, time);
         EXPECT_FLOAT_EQ(f.state().lfoIncrement, c.increment) << c.syncIndex << " " << c.tempo;
     }
     // Without time information: 120 BPM.
     VoiceFilter f;
     load(f, kFilterLowPass, 0.5f, 0.0f);
-    f.setModSync(kFilterModSyncClocks[7]);
+    f.setModSync(kFilterModSyncTable[7].clocks);
     std::vector<float> block(32, 0.0f);
-    run(f, block.data(), 32, nullptr);
+    run(f, block.data(), 32);
     EXPECT_FLOAT_EQ(f.state().lfoIncrement, static_cast<float>(2.0 * 32.0 / kRate));
 }
 
@@ -269,18 +257,18 @@ TEST_F(VoiceFilterTest, PlayingTransportLocksThePhase) {
     // "1 bar" at ppqPos 2.0: phase 0.5, so the triangle is at -1 at the first update point.
     VoiceFilter f;
     load(f, kFilterLowPass, 0.75f, 0.0f);
-    f.setModSync(kFilterModSyncClocks[5]);
+    f.setModSync(kFilterModSyncTable[5].clocks);
     f.setModDepth(unshaped(0.5f));
-    vst2::VstTimeInfo time = hostTime(120.0, 2.0, true);
+    SongTime time = hostTime(120.0, 2.0, true);
     std::vector<float> block(1, 0.0f);
-    run(f, block.data(), 1, &time);
+    run(f, block.data(), 1, time);
     EXPECT_NEAR(f.state().freqCoef, steadyAt(0.25f).freqCoef, 1e-6f);
     EXPECT_NEAR(f.state().lfoPhase, 0.5f + 0.25f * 32.0f * 2.0f / 44100.0f, 1e-7f);
 
     // Stopped: no lock, the phase runs on from where it is.
     time = hostTime(120.0, 0.0, false);
     const float phase = f.state().lfoPhase;
-    run(f, block.data(), 1, &time);
+    run(f, block.data(), 1, time);
     EXPECT_EQ(f.state().lfoPhase, phase);
 }
 
@@ -288,7 +276,7 @@ TEST_F(VoiceFilterTest, StoppedFreeLfoGivesARandomOffsetPerNote) {
     seedRandom(1);
     VoiceFilter f;
     load(f, kFilterLowPass, 0.5f, 0.0f);
-    f.setModSync(kFilterModSyncClocks[0]);
+    f.setModSync(kFilterModSyncTable[0].clocks);
     f.setModDepth(unshaped(0.25f));
     std::vector<float> phases;
     for (int note = 0; note < 4; ++note) {
@@ -328,17 +316,17 @@ TEST_F(VoiceFilterTest, HostileHostTimeKeepsTheLfoFinite) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double tempos[] = {0.0, -120.0, nan, inf, -inf, 1e12, 1e300, 1.7e308};
     const double positions[] = {nan, -1e-20, -3.7, 1e300, inf, -inf, 1e20, 2.5};
-    std::vector<float> block = noise(64, 3);
+    std::vector<float> block = test::noise(64, 3);
     for (int syncIndex : {2, 11, 24}) {
         for (double tempo : tempos) {
             for (double ppq : positions) {
                 VoiceFilter f;
                 load(f, kFilterLowPass, 0.5f, 0.5f);
-                f.setModSync(kFilterModSyncClocks[syncIndex]);
+                f.setModSync(kFilterModSyncTable[syncIndex].clocks);
                 f.setModDepth(1.0f);
-                const vst2::VstTimeInfo time = hostTime(tempo, ppq, true);
+                const SongTime time = hostTime(tempo, ppq, true);
                 for (int call = 0; call < 4; ++call) {
-                    run(f, block.data(), 64, &time);
+                    run(f, block.data(), 64, time);
                     const VoiceFilter::State s = f.state();
                     ASSERT_TRUE(s.lfoPhase >= 0.0f && s.lfoPhase < 1.0f) << tempo << " " << ppq;
                     ASSERT_TRUE(s.lfoIncrement >= 0.0f && s.lfoIncrement < 1.0f)
@@ -347,7 +335,7 @@ TEST_F(VoiceFilterTest, HostileHostTimeKeepsTheLfoFinite) {
                 }
                 // Unusable tempos fall back to 120 BPM.
                 if (!(tempo >= 0.0) || std::isinf(tempo)) {
-                    const double r = 24.0 / kFilterModSyncClocks[syncIndex];
+                    const double r = 24.0 / kFilterModSyncTable[syncIndex].clocks;
                     EXPECT_FLOAT_EQ(f.state().lfoIncrement, float(2.0 * r * 32.0 / kRate));
                 }
             }
@@ -365,7 +353,7 @@ TEST_F(VoiceFilterTest, EnvelopeDepthIsClampedAndPullsTheCutoff) {
     f.trigger(1.0f);
     std::vector<float> block(32, 0.0f);
     std::vector<float> envelope(32, 1.0f);
-    f.process(block.data(), envelope.data(), nullptr, 32);
+    f.process(block.data(), envelope.data(), SongTime{}, 32);
     EXPECT_EQ(f.state().freqCoef, steadyAt(0.0f).freqCoef);
     // Velocity scales only the velocity amount.
     f.setEnvAmount(0.0f);
@@ -386,26 +374,26 @@ TEST_F(VoiceFilterTest, ProcessMatchesThePlainFormForAnyBlockSize) {
                 load(*f, kFilterNotch, 0.6f, 0.8f);
                 f->setEnvAmount(0.7f);
                 f->setModSpeed(0.6f);
-                f->setModSync(kFilterModSyncClocks[syncIndex]);
+                f->setModSync(kFilterModSyncTable[syncIndex].clocks);
                 f->setModDepth(0.8f);
                 f->trigger(0.9f);
             }
-            const std::vector<float> input = noise(3000, static_cast<uint32_t>(n));
+            const std::vector<float> input = test::noise(3000, static_cast<uint32_t>(n));
             std::vector<float> a = input;
             std::vector<float> b = input;
             std::vector<float> envelope(input.size());
             for (size_t i = 0; i < envelope.size(); ++i)
                 envelope[i] = static_cast<float>(std::exp(-double(i) / 700.0));
-            vst2::VstTimeInfo time = hostTime(133.0, 0.0, true);
+            SongTime time = hostTime(133.0, 0.0, true);
             for (int32_t i = 0; i < 3000; i += n) {
                 const int32_t len = std::min(n, 3000 - i);
-                time.ppqPos = i / kRate * 133.0 / 60.0;
+                time.quarters = i / kRate * 133.0 / 60.0;
                 if (i == 1500) {
                     fast.setCutoff(0.2f);
                     plain.setCutoff(0.2f);
                 }
-                fast.process(a.data() + i, envelope.data() + i, &time, len);
-                plain.processReference(b.data() + i, envelope.data() + i, &time, len);
+                fast.process(a.data() + i, envelope.data() + i, time, len);
+                plain.processReference(b.data() + i, envelope.data() + i, time, len);
             }
             ASSERT_EQ(a, b) << "block of " << n << ", sync " << syncIndex;
             ASSERT_TRUE(fast.state() == plain.state()) << "block of " << n;
@@ -417,17 +405,17 @@ TEST_F(VoiceFilterTest, FilteredNoiseBurstGolden) {
     VoiceFilter f;
     load(f, kFilterLowPass, 0.55f, 0.85f);
     f.setEnvAmount(0.8f);
-    f.setModSync(kFilterModSyncClocks[8]);
+    f.setModSync(kFilterModSyncTable[8].clocks);
     f.setModDepth(0.6f);
     f.trigger(0.75f);
-    std::vector<float> block = noise(512, 77);
+    std::vector<float> block = test::noise(512, 77);
     for (size_t i = 128; i < block.size(); ++i) block[i] = 0.0f;
     std::vector<float> envelope(block.size());
     for (size_t i = 0; i < envelope.size(); ++i)
         envelope[i] = static_cast<float>(std::exp(-double(i) / 100.0));
-    const vst2::VstTimeInfo time = hostTime(128.0, 1.25, true);
+    const SongTime time = hostTime(128.0, 1.25, true);
     for (size_t i = 0; i < block.size(); i += 64)
-        f.process(block.data() + i, envelope.data() + i, &time, 64);
+        f.process(block.data() + i, envelope.data() + i, time, 64);
     std::vector<float> picked;
     for (size_t i = 0; i < block.size(); i += 16) picked.push_back(block[i]);
     test::expectGolden(

@@ -238,6 +238,20 @@ TEST_F(KitEditing, FactoryKitsAndSoundsLoadThroughTheParameters) {
     EXPECT_EQ(programName(), "808 Kit");
 }
 
+// The function for programs that link the plug-in in reaches the instance through its record
+// only, and refuses records that are not ours.
+TEST_F(KitEditing, FactoryKitThroughTheRecord) {
+    vst2::AEffect* record = p().getAeffect();
+    EXPECT_TRUE(loadFactoryKit(record, 1));
+    EXPECT_EQ(programName(), "909 Kit");
+    EXPECT_FALSE(loadFactoryKit(record, kNumFactoryKits));
+    EXPECT_FALSE(loadFactoryKit(nullptr, 0));
+    vst2::AEffect foreign = *record;
+    foreign.uniqueID = 0x41424344;
+    EXPECT_FALSE(loadFactoryKit(&foreign, 0));
+    EXPECT_EQ(programName(), "909 Kit");
+}
+
 TEST_F(KitEditing, InitSoundAndInitKit) {
     p().loadFactoryKit(1);
     const std::vector<float> before = engineValues();

@@ -53,7 +53,7 @@ struct VoiceRig {
         }
         const VoiceBuffers b{busPointers, sendPointers, mix.data(), osc2.data(),
                              modulationPointers};
-        voice.render(b, nullptr, count);
+        voice.render(b, SongTime{}, count);
     }
 };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "plugin/drumsynth.h"
+#include "support/midilist.h"
 
 namespace drubel {
 namespace {
@@ -36,25 +37,9 @@ protected:
     PercussionPlugin& p() { return *plugin; }
 
     void send(const std::vector<Message>& messages) {
-        std::vector<vst2::VstMidiEvent> events(messages.size());
-        std::vector<vst2::VstEvent*> pointers;
-        for (size_t i = 0; i < messages.size(); ++i) {
-            vst2::VstMidiEvent& e = events[i];
-            e = {};
-            e.type = vst2::kVstMidiType;
-            e.byteSize = sizeof(e);
-            e.deltaFrames = messages[i].delta;
-            e.midiData[0] = static_cast<char>(messages[i].status);
-            e.midiData[1] = static_cast<char>(messages[i].data1);
-            e.midiData[2] = static_cast<char>(messages[i].data2);
-            pointers.push_back(reinterpret_cast<vst2::VstEvent*>(&e));
-        }
-        // The list header followed by its entries, as hosts lay it out.
-        std::vector<VstIntPtr> block(2 + pointers.size());
-        auto* list = reinterpret_cast<vst2::VstEvents*>(block.data());
-        list->numEvents = static_cast<VstInt32>(pointers.size());
-        std::copy(pointers.begin(), pointers.end(), reinterpret_cast<vst2::VstEvent**>(&block[2]));
-        p().processEvents(list);
+        test::MidiList<8> events;
+        for (const Message& m : messages) events.add(m.status, m.data1, m.data2, m.delta);
+        p().processEvents(events.list());
     }
 
     void note(int number, int channel = 0, VstInt32 delta = 0) {

@@ -11,7 +11,7 @@ set(DRUBEL_KIT_FILES
 
 add_executable(drubel_kitgen ${CMAKE_SOURCE_DIR}/tools/kits/kitgen.cpp
     ${CMAKE_SOURCE_DIR}/code/params/parameters.cpp ${CMAKE_SOURCE_DIR}/code/params/utilities.cpp
-    ${CMAKE_SOURCE_DIR}/code/params/names.cpp)
+    ${CMAKE_SOURCE_DIR}/code/params/names.cpp ${CMAKE_SOURCE_DIR}/code/params/synctables.cpp)
 target_include_directories(drubel_kitgen PRIVATE ${CMAKE_SOURCE_DIR}/code)
 
 set(DRUBEL_PRESETS_CPP ${CMAKE_BINARY_DIR}/generated/presets.cpp)

@@ -250,7 +250,7 @@ bool setUp(PluginHost& host, const Options& o, std::string& error) {
         selectProgram(host, program);
     }
     const bool auditionDefault = o.sound && o.preset.empty() && !o.program;
-    if (o.kit || auditionDefault) host.plugin().loadFactoryKit(o.kit.value_or(0));
+    if (o.kit || auditionDefault) host.loadFactoryKit(o.kit.value_or(0));
     if (o.voices) {
         host.setParameter(kFirstGlobalIndex + kNumberOfVoices,
                           normalizeParam(float(*o.voices), globalRecord(kNumberOfVoices)));
@@ -282,7 +282,7 @@ int exportFactory(const Options& o, std::ostream& out, std::ostream& err) {
     std::vector<PresetProgram> bank(size_t(host.effect()->numPrograms));
     for (int p = 0; p < int(bank.size()); ++p) {
         selectProgram(host, p);
-        if (p < kNumFactoryKits) host.plugin().loadFactoryKit(p);
+        if (p < kNumFactoryKits) host.loadFactoryKit(p);
         bank[p].name = host.programName();
         bank[p].values.resize(size_t(host.effect()->numParams));
         for (int i = 0; i < int(bank[p].values.size()); ++i) {

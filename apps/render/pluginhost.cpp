@@ -57,8 +57,8 @@ bool PluginHost::open(float sampleRate, int blockSize, std::string& error) {
     return true;
 }
 
-PercussionPlugin& PluginHost::plugin() const {
-    return *static_cast<PercussionPlugin*>(vst2::PluginBase::fromEffect(effect_));
+bool PluginHost::loadFactoryKit(int kit) {
+    return drubel::loadFactoryKit(effect_, kit);
 }
 
 vst2::VstIntPtr PluginHost::dispatch(vst2::VstInt32 opcode, vst2::VstInt32 index,

@@ -8,10 +8,6 @@
 
 #include "vst2/aeffectx.h"
 
-namespace drubel {
-class PercussionPlugin;
-}
-
 namespace drubel::render {
 
 class PluginHost {
@@ -27,8 +23,9 @@ public:
     bool open(float sampleRate, int blockSize, std::string& error);
 
     vst2::AEffect* effect() const { return effect_; }
-    // The object behind the record, for the kit commands that have no VST opcode.
-    PercussionPlugin& plugin() const;
+    // Loads a factory kit (0..7) into the current program; the kit commands have no VST opcode,
+    // so this goes through the function that the plug-in declares for programs that link it in.
+    bool loadFactoryKit(int kit);
 
     vst2::VstIntPtr dispatch(vst2::VstInt32 opcode, vst2::VstInt32 index = 0,
                              vst2::VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f);

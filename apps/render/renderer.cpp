@@ -122,7 +122,7 @@ bool renderPerformance(PluginHost& host, const Performance& performance,
         const bool inTail = position >= performance.endSample;
         while (nextKit < performance.kitChanges.size() &&
                performance.kitChanges[nextKit].sample <= position) {
-            host.plugin().loadFactoryKit(performance.kitChanges[nextKit].factoryKit);
+            host.loadFactoryKit(performance.kitChanges[nextKit].factoryKit);
             ++nextKit;
         }
         int64_t end = std::min<int64_t>(position + block, tailEnd);

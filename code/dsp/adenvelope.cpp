@@ -4,6 +4,7 @@
 #include "dsp/adenvelope.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace drubel {
 
@@ -43,6 +44,8 @@ void AdEnvelope::setSampleRate(float rate) {
 }
 
 void AdEnvelope::setAttack(float a) {
+    // The same setting (bit for bit) gives the same step: no power to compute again.
+    if (std::memcmp(&a, &attackValue_, sizeof a) == 0) return;
     attackValue_ = a;
     computeAttackStep();
 }
@@ -53,7 +56,7 @@ void AdEnvelope::setDecay(float d) {
 }
 
 void AdEnvelope::setShape(float v) {
-    shape_ = static_cast<float>(3.0 * v);
+    shape_ = curvature(v);
     computeCoefficients(shape_);
 }
 
@@ -99,13 +102,23 @@ void AdEnvelope::computeCoefficients(float s) {
     const bool releasing = state_ == kReleaseTail || state_ == kReleaseCurve;
     const double time = releasing && releaseValue_ > 0.0f ? releaseValue_ : decayValue_;
     // Samples: 10 ms to 16 s.
+    const bool hold = decayValue_ == 1.0f && releaseValue_ > 0.0f &&
+                      (state_ == kDecayTail || state_ == kDecayCurve || state_ == kAttack);
+    for (const CachedCoefficients& k : cached_) {
+        if (k.valid && k.hold == hold && std::memcmp(&k.time, &time, sizeof time) == 0 &&
+            std::memcmp(&k.s, &s, sizeof s) == 0 &&
+            std::memcmp(&k.rate, &sampleRate_, sizeof sampleRate_) == 0) {
+            endLevel_ = k.endLevel;
+            multiplier_ = k.multiplier;
+            subtrahend_ = k.subtrahend;
+            return;
+        }
+    }
     double samples = std::pow(1600.0, time) * 0.01 * sampleRate_;
     if (!(samples > 0.0)) samples = 0.0001;
     double end = 0.0;
     double m;
     double c;
-    const bool hold = decayValue_ == 1.0f && releaseValue_ > 0.0f &&
-                      (state_ == kDecayTail || state_ == kDecayCurve || state_ == kAttack);
     if (hold) {
         m = 1.0;
         c = 0.0;
@@ -125,7 +138,9 @@ void AdEnvelope::computeCoefficients(float s) {
         // can be off by several percent of (m - 1). c is therefore derived from the stored m,
         // with p = m^T in place of 10^-k: y <- y * m - c from y = 1 then still reaches 0 after
         // T steps. From the ideal m, a slow-start curve at 96 kHz and above could miss 0 and
-        // grow without bound.
+        // grow without bound. A multiplier that rounds to 1 itself leaves no curve to follow
+        // (p = 1 makes c = 0 / 0), and a note on it would never end: such a curve is within a
+        // float step of the straight line, so it runs as the straight line of the same time.
         const float stored = static_cast<float>(std::pow(10.0, -k / samples));
         if ((k >= -0.001 && k <= 0.001) || stored == 1.0f) {
             m = 1.0;
@@ -139,6 +154,9 @@ void AdEnvelope::computeCoefficients(float s) {
     endLevel_ = end < kMinEndLevel ? kMinEndLevel : static_cast<float>(end);
     multiplier_ = static_cast<float>(m);
     subtrahend_ = static_cast<float>(c);
+    CachedCoefficients& k = cached_[nextCached_];
+    nextCached_ = (nextCached_ + 1) % kCachedSets;
+    k = CachedCoefficients{true, hold, time, s, sampleRate_, endLevel_, multiplier_, subtrahend_};
 }
 
 void AdEnvelope::enterRelease() {
@@ -280,6 +298,63 @@ float AdEnvelope::processPlain(float* buffer, int32_t count) {
     }
     renderSamples(buffer + done, count - done, lv);
     level_ = static_cast<float>(lv);
+    return result();
+}
+
+double AdEnvelope::beginLanes(float* buffer, int32_t count, int32_t& done) {
+    double lv = level_;
+    done = 0;
+    if (pendingRelease_ >= 0 && count > 0) {
+        done = pendingRelease_ < count ? pendingRelease_ : count;
+        pendingRelease_ = -1;
+        renderSamples(buffer, done, lv);
+        enterRelease();
+    }
+    return lv;
+}
+
+// The chunk renderChunk would render in one loop; the attack's y + step is y * 1 - (-step),
+// which IEEE arithmetic gives exactly, and idle is 0 * 0 - 0 from level 0.
+bool AdEnvelope::laneRecurrence(double& level, double& m, double& c) const {
+    switch (state_) {
+        case kAttack:
+            if (attackStep_ > kChunkAttackStepLimit) return false;
+            m = 1.0;
+            c = -static_cast<double>(attackStep_);
+            return true;
+        case kDecayCurve:
+        case kReleaseCurve:
+        case kDecayTail:
+        case kReleaseTail:
+            m = multiplier_;
+            c = subtrahend_;
+            return true;
+        default:
+            level = 0.0;
+            m = 0.0;
+            c = 0.0;
+            return true;
+    }
+}
+
+bool AdEnvelope::laneChunkHolds(double level) const {
+    switch (state_) {
+        case kAttack:
+            return !(level >= 1.0);
+        case kDecayCurve:
+        case kReleaseCurve:
+            return !(level <= static_cast<double>(endLevel_));
+        case kDecayTail:
+        case kReleaseTail:
+            return !(level <= kSilence);
+        default:
+            return true;
+    }
+}
+
+float AdEnvelope::endLanes(float* buffer, int32_t count, double level) {
+    if (count > 0) renderSamples(buffer, count, level);
+    level_ = static_cast<float>(level);
     return result();
 }
 

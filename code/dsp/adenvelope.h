@@ -44,6 +44,26 @@ public:
     // Sample-by-sample reference rendering.
     float processPlain(float* buffer, int32_t count);
 
+    // Lane rendering (the envelopes of several voices at once): process() taken apart, so that a
+    // caller can run the 32-sample chunks of many envelopes together. beginLanes renders up to
+    // the scheduled release and returns the level and, in `done`, the first sample of the first
+    // chunk; each chunk is either the recurrence level * m - c of laneRecurrence, checked by
+    // laneChunkHolds (else rendered again from its start by renderAlone), or renderAlone itself;
+    // endLanes renders the last count - done samples and returns what process returns.
+    double beginLanes(float* buffer, int32_t count, int32_t& done);
+    bool laneRecurrence(double& level, double& m, double& c) const;
+    bool laneChunkHolds(double level) const;
+    void renderAlone(float* buffer, int32_t count, double& level) {
+        renderSamples(buffer, count, level);
+    }
+    float endLanes(float* buffer, int32_t count, double level);
+    static constexpr int32_t kLaneChunk = 32;
+
+    // The curvature, 0 to 3, that a Shape setting of 0 to 1 gives: up to 1 exponential (1 is
+    // linear), up to 2 inverted, above 2 cut inverted. Rounded to float as the envelope keeps it,
+    // so that the display text names the curve that plays.
+    static float curvature(float shape) { return static_cast<float>(3.0 * shape); }
+
     int32_t state() const { return state_; }
     float level() const { return level_; }
 
@@ -67,6 +87,22 @@ private:
     float subtrahend_;
     float sampleRate_;
     float attackValue_;  // kept so that a new sample rate can recompute the attack step
+
+    // The last coefficient sets computed, so that a note of an unchanged sound computes no
+    // power: every input of computeCoefficients is in the key.
+    struct CachedCoefficients {
+        bool valid = false;
+        bool hold = false;
+        double time = 0.0;
+        float s = 0.0f;
+        float rate = 0.0f;
+        float endLevel = 0.0f;
+        float multiplier = 0.0f;
+        float subtrahend = 0.0f;
+    };
+    static constexpr int kCachedSets = 6;
+    CachedCoefficients cached_[kCachedSets];
+    int32_t nextCached_ = 0;
 };
 
 }  // namespace drubel

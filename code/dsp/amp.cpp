@@ -3,12 +3,12 @@
 
 #include <cmath>
 
+#include "dsp/voiceloops.h"
+
 namespace drubel {
 
 namespace {
 
-// Outputs from here on are single buses without pan and delay send.
-constexpr int32_t kFirstSingleOutput = 2;
 constexpr double kMaxGain = 6.0;
 
 }  // namespace
@@ -38,7 +38,7 @@ void Amp::setDelayMix(float v) {
 }
 
 void Amp::setOutput(int32_t n) {
-    output_ = n;
+    stereo_ = kOutputRoutes[n < 0 ? 0 : (n < kNumRoutes ? n : kNumRoutes - 1)].stereo;
     recompute();
 }
 
@@ -64,23 +64,13 @@ void Amp::recompute() {
     sendGain_ = static_cast<float>(gain * delayMix_);
 }
 
+AmpGains Amp::gains() const {
+    return AmpGains{!stereo_, gain_, leftGain_, rightGain_, sendGain_};
+}
+
 void Amp::process(float* left, float* right, float* send, const float* signal, const float* env,
                   int32_t count) {
-    if (output_ >= kFirstSingleOutput) {
-        const double gain = gain_;
-        for (int32_t i = 0; i < count; ++i)
-            left[i] = static_cast<float>(left[i] + static_cast<double>(signal[i]) * env[i] * gain);
-        return;
-    }
-    const double leftGain = leftGain_;
-    const double rightGain = rightGain_;
-    const double sendGain = sendGain_;
-    for (int32_t i = 0; i < count; ++i) {
-        const double x = static_cast<double>(signal[i]) * env[i];
-        right[i] = static_cast<float>(right[i] + rightGain * x);
-        left[i] = static_cast<float>(left[i] + leftGain * x);
-        send[i] = static_cast<float>(send[i] + sendGain * x);
-    }
+    ampSamples(gains(), left, right, send, signal, env, count);
 }
 
 }  // namespace drubel

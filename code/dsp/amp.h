@@ -4,7 +4,24 @@
 
 #include <cstdint>
 
+#include "dsp/voiceloops.h"
+
 namespace drubel {
+
+// One choice of "Output": the buses a voice adds into and the delay that its send feeds. The
+// stereo pairs are panned and feed their delay; a single output gets the bus twice and no send.
+struct OutputRoute {
+    const char* name;  // display text
+    int32_t left;
+    int32_t right;
+    int32_t send;
+    bool stereo;
+};
+
+inline constexpr int kNumRoutes = 6;
+inline constexpr OutputRoute kOutputRoutes[kNumRoutes] = {
+    {"1-2", 0, 1, 0, true}, {"3-4", 2, 3, 1, true}, {"5", 4, 4, 0, false},
+    {"6", 5, 5, 0, false},  {"7", 6, 6, 0, false},  {"8", 7, 7, 0, false}};
 
 class Amp {
 public:
@@ -21,7 +38,7 @@ public:
     void setPan(float v);
     // 0..1, the part of the signal that goes to the delay instead of the dry outputs.
     void setDelayMix(float v);
-    // 0 "1-2", 1 "3-4" (stereo pairs with a delay send), 2..5 the single outputs "5" to "8".
+    // A route of kOutputRoutes; numbers outside the table take its nearest end.
     void setOutput(int32_t n);
     // Note velocity 0..1.
     void setVelocity(float v);
@@ -31,6 +48,8 @@ public:
     // bus as both left and right) and ignores pan and delay mix.
     void process(float* left, float* right, float* send, const float* signal, const float* env,
                  int32_t count);
+    // The gains process uses, for the lane kernels.
+    AmpGains gains() const;
 
 private:
     float velocity_ = 1.0f;
@@ -42,7 +61,7 @@ private:
     float pan_ = 0.5f;
     float leftGain_ = 0.0f;
     float rightGain_ = 0.0f;
-    int32_t output_ = 0;
+    bool stereo_ = true;
 };
 
 }  // namespace drubel

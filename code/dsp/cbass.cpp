@@ -1,12 +1,13 @@
 // Output smoothing stage of one output.
 #include "dsp/cbass.h"
 
+#include <cstring>
+
+#include "dsp/dsp.h"
+
 namespace drubel {
 
 namespace {
-
-// Keeps the low-pass state out of the denormal range in silence.
-constexpr double kAntiDenormal = 1e-11;
 
 struct BassCoefficients {
     double coefficient;
@@ -24,18 +25,28 @@ inline float smoothSample(float x, double& low, const BassCoefficients& k) {
 
 void CBass::setCoefficient(float value) {
     coefficient = value;
+    steady.valid = false;
 }
 
 void CBass::setSmoothGain(float value) {
     smoothGain = value;
+    steady.valid = false;
 }
 
 void CBass::setDryGain(float value) {
     dryGain = value;
+    steady.valid = false;
 }
 
 void CBass::process(float* buffer, int32_t count) {
     if (count <= 0) return;
+    uint32_t constant;
+    const bool steadyInput = constantBlock(buffer, count, constant);
+    const uint32_t start = floatBits(lowState);
+    if (steadyInput && steady.replays(constant, start, 0, count)) {
+        fillBits(buffer, count, steady.output);
+        return;
+    }
     const BassCoefficients k{coefficient, smoothGain, dryGain};
     double low = lowState;
     int32_t i = 0;
@@ -52,6 +63,23 @@ void CBass::process(float* buffer, int32_t count) {
     }
     for (; i < count; ++i) buffer[i] = smoothSample(buffer[i], low, k);
     lowState = static_cast<float>(low);
+    if (steadyInput && floatBits(lowState) == start && settles(constant, count)) {
+        steady.learn(constant, start, 0, start, 0, buffer, count);
+    }
+}
+
+// The state is stored as a float only at the end of a block, so a shorter block ends in the
+// same state only if every sample's state rounds to it: checked once, when a block is learnt.
+bool CBass::settles(uint32_t input, int32_t count) const {
+    float x;
+    std::memcpy(&x, &input, sizeof x);
+    const BassCoefficients k{coefficient, smoothGain, dryGain};
+    double low = lowState;
+    for (int32_t i = 0; i < count; ++i) {
+        smoothSample(x, low, k);
+        if (static_cast<float>(low) != lowState) return false;
+    }
+    return true;
 }
 
 void CBass::processReference(float* buffer, int32_t count) {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "dsp/steadyblock.h"
+
 namespace drubel {
 
 class CBass {
@@ -25,11 +27,14 @@ public:
     void processReference(float* buffer, int32_t count);
 
 private:
+    bool settles(uint32_t input, int32_t count) const;
+
     float lowState = 0.0f;
     // Construction values that hold only until the first resume.
     float coefficient = 0.03f;
     float smoothGain = 0.75f;
     float dryGain = 0.25f;
+    SteadyBlock steady;  // silence: the state settles where the anti-denormal offset holds it
 };
 
 }  // namespace drubel

@@ -1,6 +1,8 @@
 // Gain and hard clipping of one voice.
 #include "dsp/cdrive.h"
 
+#include "dsp/voiceloops.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -8,14 +10,6 @@
 namespace drubel {
 
 namespace {
-
-// Above the ceiling: ceiling, else below the floor: floor (the ceiling wins when the limits
-// cross). A NaN compares false both times and passes through.
-inline float driveSample(float x, double gain, double upper, double lower) {
-    double y = x * gain;
-    double floored = y < lower ? lower : y;
-    return static_cast<float>(y > upper ? upper : floored);
-}
 
 #if defined(__SSE2__)
 // Two samples of driveSample with the same operations: exact product, the same ordered
@@ -74,6 +68,10 @@ void CDrive::process(float* buffer, int32_t count) {
     }
 #endif
     for (; i < count; ++i) buffer[i] = driveSample(buffer[i], g, upper, lower);
+}
+
+DriveGains CDrive::gains() const {
+    return DriveGains{gain == 1.0f, gain, upperLimit, lowerLimit};
 }
 
 void CDrive::processReference(float* buffer, int32_t count) const {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "dsp/voiceloops.h"
+
 namespace drubel {
 
 class CDrive {
@@ -23,6 +25,8 @@ public:
 
     // The same result one sample at a time; kept to check the grouped loop against.
     void processReference(float* buffer, int32_t count) const;
+    // The gain and limits process uses, for the lane kernels.
+    DriveGains gains() const;
 
 private:
     float gain = 1.0f;

@@ -1,12 +1,11 @@
 // DC blocker of one output.
 #include "dsp/cintdif.h"
 
+#include "dsp/dsp.h"
+
 namespace drubel {
 
 namespace {
-
-// Keeps the decaying recursion out of the denormal range in silence.
-constexpr double kAntiDenormal = 1e-11;
 
 inline float blockDc(float x, double& prevIn, double& prevOut, double pole) {
     double y = (x - prevIn) + (pole * prevOut + kAntiDenormal);
@@ -18,12 +17,22 @@ inline float blockDc(float x, double& prevIn, double& prevOut, double pole) {
 }  // namespace
 
 void CIntDif::setPole(float value) {
-    // Written so that a NaN falls to 0 rather than passing the clamp.
-    pole = value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0f;
+    pole = limitTo(value, 0.0f, 1.0f);
+    steady.valid = false;
 }
 
 void CIntDif::process(float* buffer, int32_t count) {
     if (count <= 0) return;
+    // The output of a steady block is its state, and the state the last input: every shorter
+    // block from there ends in the same state.
+    uint32_t constant;
+    const bool steadyInput = constantBlock(buffer, count, constant);
+    const uint32_t s0 = floatBits(prevIn);
+    const uint32_t s1 = floatBits(prevOut);
+    if (steadyInput && steady.replays(constant, s0, s1, count)) {
+        fillBits(buffer, count, steady.output);
+        return;
+    }
     double in = prevIn;
     double out = prevOut;
     const double p = pole;
@@ -42,6 +51,9 @@ void CIntDif::process(float* buffer, int32_t count) {
     for (; i < count; ++i) buffer[i] = blockDc(buffer[i], in, out, p);
     prevIn = static_cast<float>(in);
     prevOut = static_cast<float>(out);
+    if (steadyInput) {
+        steady.learn(constant, s0, s1, floatBits(prevIn), floatBits(prevOut), buffer, count);
+    }
 }
 
 void CIntDif::processReference(float* buffer, int32_t count) {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "dsp/steadyblock.h"
+
 namespace drubel {
 
 class CIntDif {
@@ -27,6 +29,7 @@ private:
     float prevOut = 0.0f;
     float prevIn = 0.0f;
     float pole = 0.9999f;
+    SteadyBlock steady;  // silence: the state settles where the anti-denormal offset holds it
 };
 
 }  // namespace drubel

@@ -17,11 +17,13 @@ constexpr int32_t kLongestBurst = 49;
 
 void CrackGenerator::setSampleRate(float rate) {
     sampleRate_ = rate > 1.0f ? rate : 44100.0f;
+    burstStep_ = -1.0f;
 }
 
 void CrackGenerator::setSpeed(float v) {
     if (v == speed_) return;
     speed_ = v;
+    burstStep_ = -1.0f;
     computeStep();
 }
 
@@ -52,7 +54,12 @@ void CrackGenerator::computeStep() {
         rampStep_ = 0.0f;
         return;
     }
-    rampStep_ = static_cast<float>(std::pow(5000.0, static_cast<double>(speed_)) / sampleRate_);
+    // Computed once per speed and rate, not at every note.
+    if (!(burstStep_ >= 0.0f)) {
+        burstStep_ =
+            static_cast<float>(std::pow(5000.0, static_cast<double>(speed_)) / sampleRate_);
+    }
+    rampStep_ = burstStep_;
 }
 
 void CrackGenerator::process(float* buffer, int32_t count) {

@@ -34,6 +34,7 @@ private:
     float ramp_ = 1.0f;      // falls from 1 to 0 over one pulse
     float rampStep_ = 0.0f;  // 0 when no burst runs
     float sampleRate_ = 44100.0f;
+    float burstStep_ = -1.0f;  // the step of the current speed and rate; below 0: not yet known
 };
 
 }  // namespace drubel

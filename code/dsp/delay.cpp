@@ -6,26 +6,22 @@
 #include <cmath>
 #include <new>
 
-#include "params/utilities.h"
+#include "dsp/dsp.h"
+#include "dsp/steadyblock.h"
+#include "shared/outofmemory.h"
 
 namespace drubel {
 
 namespace {
 
 constexpr float kDefaultRate = 44100.0f;
-constexpr double kFallbackTempo = 120.0;  // BPM when the host gives no usable tempo
-constexpr double kClocksPerLine = 96.0;   // one 4/4 bar at 120 BPM fills the 2-second line
+// One 4/4 bar at the fallback tempo fills the 2-second line.
+constexpr double kClocksPerLine = 4.0 * kClocksPerQuarter;
 constexpr double kPhaseLimit = 1.4142;    // the sweep phase runs in [-kPhaseLimit, kPhaseLimit)
 constexpr double kPhaseSpan = 2.8284;     // one sweep cycle
 constexpr double kWrittenLimit = 3.0;     // keeps feedback of +-1 from growing without bound
 constexpr double kMaxSyncClocks = 192.0;  // the longest note length of the sync table
 constexpr uint32_t kMaxLineLength = 1u << 30;  // far beyond any real rate; keeps indices in 32 bits
-
-// Values outside the range are limited to it; NaN counts as the lower end.
-float limited(float v, float lo, float hi) {
-    if (!(v >= lo)) return lo;
-    return v > hi ? hi : v;
-}
 
 // A tap length split into the whole samples behind the newest stored sample and the fraction
 // towards the next older one.
@@ -75,38 +71,38 @@ DelayEffect::DelayEffect()
 }
 
 void DelayEffect::setTime(float time) {
-    const float t = limited(time, 0.0f, 1.0f);
+    const float t = limitTo(time, 0.0f, 1.0f);
     timeFraction = t * t;
 }
 
 void DelayEffect::setSync(float clocks) {
-    syncClocks = limited(clocks, 0.0f, static_cast<float>(kMaxSyncClocks));
+    syncClocks = limitTo(clocks, 0.0f, static_cast<float>(kMaxSyncClocks));
 }
 
 void DelayEffect::setFeedback(float v) {
-    feedback = limited(v, -1.0f, 1.0f);
+    feedback = limitTo(v, -1.0f, 1.0f);
 }
 
 void DelayEffect::setSpread(float v) {
-    spread = limited(v, -0.5f, 0.5f);
+    spread = limitTo(v, -0.5f, 0.5f);
 }
 
 void DelayEffect::setModSpeed(float speed) {
-    lfoSpeed = limited(speed, 0.0f, 1.0f);
+    lfoSpeed = limitTo(speed, 0.0f, 1.0f);
     updateModIncrement();
 }
 
 void DelayEffect::setModDepth(float depth) {
-    lfoDepth = limited(depth, 0.0f, 1.0f);
+    lfoDepth = limitTo(depth, 0.0f, 1.0f);
 }
 
 void DelayEffect::setLoCut(float loCut) {
-    loCutFactor = 1.0f - 0.5f * limited(loCut, 0.0f, 1.0f);
+    loCutFactor = 1.0f - 0.5f * limitTo(loCut, 0.0f, 1.0f);
     updateFilterWeights();
 }
 
 void DelayEffect::setHiCut(float v) {
-    hiCut = limited(v, 0.0f, 1.0f);
+    hiCut = limitTo(v, 0.0f, 1.0f);
     updateFilterWeights();
 }
 
@@ -140,17 +136,20 @@ void DelayEffect::setSampleRate(float rate) {
         length = 1;
         while (static_cast<double>(length) <= samples) length <<= 1;
     }
+    bool fresh = false;
     if (!line || length != lineMask + 1) {
         line.reset();  // freed first so that the new line has the memory
         lineMask = 0;
         if (length != 0) line.reset(new (std::nothrow) float[length]());
         if (line) {
             lineMask = length - 1;
+            fresh = true;
         } else {
             setOutOfMemory();
         }
     }
     reset();
+    if (fresh) zeroWrites = lineMask + 1;
 }
 
 void DelayEffect::reset() {
@@ -162,15 +161,16 @@ void DelayEffect::reset() {
     updateModIncrement();
     writeIndex = 0;
     modPhase = 0;
+    zeroWrites = 0;  // the line is kept, but which of its samples are zero is no longer known
 }
 
 // The delay time as a fraction of the line, 0 to 1.
-double DelayEffect::lineFraction(const vst2::VstTimeInfo* time) const {
+double DelayEffect::lineFraction(const SongTime& time) const {
     if (!(syncClocks > 0)) return timeFraction;
     // Hosts report a tempo without setting its validity flag, so only the value is checked: a
     // tempo of 0, below 0, NaN or infinite would never let the halving below end.
     double tempo = kFallbackTempo;
-    if (time != nullptr && std::isfinite(time->tempo) && time->tempo > 0.0) tempo = time->tempo;
+    if (std::isfinite(time.tempo) && time.tempo > 0.0) tempo = time.tempo;
     double t = (syncClocks / kClocksPerLine) * (kFallbackTempo / tempo);
     if (!std::isfinite(t)) t = syncClocks / kClocksPerLine;  // a tempo so near 0 it overflows
     // Note lengths beyond 2 seconds fall back to a half, a quarter and so on.
@@ -178,7 +178,7 @@ double DelayEffect::lineFraction(const vst2::VstTimeInfo* time) const {
     return t;
 }
 
-void DelayEffect::process(float* left, float* right, float* send, const vst2::VstTimeInfo* time,
+void DelayEffect::process(float* left, float* right, float* send, const SongTime& time,
                           int32_t count) {
     if (count <= 0) return;
     if (!line) {
@@ -191,10 +191,68 @@ void DelayEffect::process(float* left, float* right, float* send, const vst2::Vs
     const double fullB = tB * maxDelaySamples;
     float* outA = spread >= 0.0f ? right : left;
     float* outB = spread >= 0.0f ? left : right;
-    if (lfoDepth != 0.0f) {
+    const bool modulated = lfoDepth != 0.0f;
+    if (silent(send, count)) {
+        if (modulated) {
+            runSilent<true>(outA, outB, count);
+        } else {
+            runSilent<false>(outA, outB, count);
+        }
+        return;
+    }
+    if (modulated) {
         run<true>(outA, outB, send, fullA, fullB, count);
     } else {
         run<false>(outA, outB, send, fullA, fullB, count);
+    }
+    countZeroWrites(count);
+}
+
+// A line of zero bits, zero taps and a send of zero bits: every tap reads +0, the filters give
+// +0 (their weights keep their signs: hold and now >= 0, prev <= 0), the feedback writes +0.
+bool DelayEffect::silent(const float* send, int32_t count) const {
+    if (zeroWrites <= lineMask) return false;
+    if ((floatBits(tapOutA) | floatBits(tapOutB) | floatBits(tapPrevA) | floatBits(tapPrevB)) !=
+        0) {
+        return false;
+    }
+    uint32_t bits;
+    return constantBlock(send, count, bits) && bits == 0;
+}
+
+// What run() does in silence: only the outputs' + 0 (which turns -0 into +0), the write
+// position and the sweep move.
+template <bool kModulated>
+void DelayEffect::runSilent(float* outA, float* outB, int32_t count) {
+    for (int32_t n = 0; n < count; ++n) {
+        outB[n] = static_cast<float>(static_cast<double>(outB[n]) + 0.0);
+        outA[n] = static_cast<float>(static_cast<double>(outA[n]) + 0.0);
+    }
+    if constexpr (kModulated) {
+        const double increment = modIncrement;
+        float phase = modPhase;
+        for (int32_t n = 0; n < count; ++n) {
+            double next = static_cast<double>(phase) + increment;
+            if (next >= kPhaseLimit) next -= kPhaseSpan;
+            phase = static_cast<float>(next);
+        }
+        modPhase = phase;
+    }
+    writeIndex = (writeIndex + static_cast<uint32_t>(count)) & lineMask;
+    zeroWrites =
+        zeroWrites + static_cast<uint32_t>(count) > lineMask ? lineMask + 1 : zeroWrites + count;
+}
+
+// How many of the latest writes hold zero bits, from the block just written.
+void DelayEffect::countZeroWrites(int32_t count) {
+    const float* buffer = line.get();
+    uint32_t zeros = 0;
+    const uint32_t written = static_cast<uint32_t>(count);
+    while (zeros < written && floatBits(buffer[(writeIndex - zeros) & lineMask]) == 0) ++zeros;
+    if (zeros < written) {
+        zeroWrites = zeros;
+    } else {
+        zeroWrites = zeroWrites + written > lineMask ? lineMask + 1 : zeroWrites + written;
     }
 }
 

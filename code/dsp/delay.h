@@ -6,15 +6,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "vst2/aeffectx.h"
+#include "dsp/songtime.h"
 
 namespace drubel {
-
-// Note lengths in MIDI clocks (24 to a quarter note) by "Delay Sync" step; 0 means not synced.
-// Steps 1-8 are plain lengths, 9-14 dotted and 15-21 triplets.
-inline constexpr int kDelaySyncSteps = 22;
-inline constexpr float kDelaySyncClocks[kDelaySyncSteps] = {
-    0, 192, 96, 48, 24, 12, 6, 3, 1.5f, 72, 36, 18, 9, 4.5f, 2.25f, 64, 32, 16, 8, 4, 2, 1};
 
 class DelayEffect {
 public:
@@ -25,7 +19,7 @@ public:
 
     // Parameter setters, each in the parameter's own range (values outside it are limited).
     void setTime(float time);          // 0..1; the fraction of the line is time squared
-    void setSync(float clocks);        // an entry of kDelaySyncClocks
+    void setSync(float clocks);        // note length in MIDI clocks; 0 is not synced
     void setFeedback(float feedback);  // -1..1
     void setSpread(float spread);      // -0.5..0.5; >= 0 puts tap B on the left
     void setModSpeed(float speed);     // 0..1, i.e. 0.01 Hz to 10 Hz
@@ -40,14 +34,18 @@ public:
     // Clears the taps and restarts the write position and the sweep; the line keeps ringing.
     void reset();
 
-    // Adds the echoes onto left and right and consumes `send` (left at 0). `time` may be null.
-    void process(float* left, float* right, float* send, const vst2::VstTimeInfo* time,
-                 int32_t count);
+    // Adds the echoes onto left and right and consumes `send` (left at 0). `time` gives the tempo
+    // of a synced delay.
+    void process(float* left, float* right, float* send, const SongTime& time, int32_t count);
 
 private:
     void updateFilterWeights();
     void updateModIncrement();
-    double lineFraction(const vst2::VstTimeInfo* time) const;
+    double lineFraction(const SongTime& time) const;
+    bool silent(const float* send, int32_t count) const;
+    template <bool kModulated>
+    void runSilent(float* outA, float* outB, int32_t count);
+    void countZeroWrites(int32_t count);
     template <bool kModulated>
     void run(float* outA, float* outB, float* send, double fullA, double fullB, int32_t count);
 
@@ -69,6 +67,7 @@ private:
     std::unique_ptr<float[]> line;
     uint32_t lineMask = 0;
     uint32_t writeIndex = 0;
+    uint32_t zeroWrites = 0;  // the latest writes that were all zero bits, up to the line length
     float modPhase = 0;
     float modIncrement = 0;
     float sampleRate;

@@ -3,28 +3,15 @@
 
 #include <cmath>
 
+#include "dsp/dsp.h"
+#include "dsp/filterrun.h"
 #include "shared/getrand.h"
 
 namespace drubel {
 
 namespace {
 
-constexpr int32_t kUpdateInterval = 32;  // samples between coefficient updates
-constexpr double kInputScale = 0.18;     // headroom for the resonant peak
-constexpr double kBandLimit = 0.6;       // keeps the filter bounded when damping vanishes
-constexpr double kDefaultTempo = 120.0;  // BPM without usable host time
-constexpr double kClocksPerQuarter = 24.0;
-
-// Written so that a NaN ends up at 0 and can never index the coefficient table.
-inline double clampUnit(double c) {
-    return c > 0.0 ? (c < 1.0 ? c : 1.0) : 0.0;
-}
-
-// y - floor(y) in [0, 1): for a tiny negative y the difference rounds to 1.0, which is 0.
-inline double fracUnit(double y) {
-    double f = y - std::floor(y);
-    return f < 1.0 ? f : 0.0;
-}
+constexpr int32_t kUpdateInterval = kFilterUpdateInterval;
 
 // A phase that sits just below 1 may round up to 1.0f; a NaN phase restarts at 0.
 inline float storePhase(double phase) {
@@ -39,78 +26,12 @@ inline double wrapIncrement(double inc) {
     return std::isfinite(inc) && inc > 0.0 ? inc - std::floor(inc) : 0.0;
 }
 
-inline double signedFourth(double v) {
-    double v4 = v * v * v * v;
-    return v < 0.0 ? -v4 : v4;
-}
-
 // Truncation toward zero that stays defined for NaN and out-of-range values (unknown code -1).
 inline int32_t truncateCode(float v) {
     return v > -2147483648.0f && v < 2147483648.0f ? static_cast<int32_t>(v) : -1;
 }
 
-inline bool isEqType(int32_t type) {
-    return type == kFilterShelving || type == kFilterBell;
-}
-
-// Integrator and damping coefficients for a cutoff c in [0, 1].
-inline void cutoffCoefficients(const float* table, int32_t type, double resonance, double c,
-                               double& f, double& q) {
-    double r = 0.0;
-    if (!isEqType(type)) {
-        double c2 = c * c;
-        double c4 = c2 * c2;
-        double c8 = c4 * c4;
-        // Resonance eases off by up to 90 % toward the top, where the filter would scream.
-        r = resonance * (1.0 - 0.9 * (c8 * c8));
-    }
-    double p = 127.0 * c;
-    int32_t i = static_cast<int32_t>(p);
-    double phi = p - i;
-    f = (1.0 - phi) * table[i] + phi * table[i + 1];
-    double d = 1.0 - r;
-    double d2 = d * d;
-    q = d2 * d2 * (2.0 - f);
-}
-
 }  // namespace
-
-// Everything a processing call reads and moves, held in double precision for the call.
-struct VoiceFilter::Run {
-    double f, q, band, low, in1, in2;
-    double mix0, mix1, mix2;
-    double lowGain, bandGain, highGain, directGain;
-    double phase, increment;
-    double smoothedAtStart, smoothed, target, keep, step;
-    double envDepth, modDepth, resonance;
-    int32_t type;
-    const float* table;
-
-    // One update point: LFO value and advance, one glide step from the call's start value, then
-    // the coefficients for the summed cutoff.
-    inline void update(float envelope) {
-        double lfo = std::fabs(phase - 0.5) * 4.0 - 1.0;
-        phase = fracUnit(phase + increment);
-        smoothed = smoothedAtStart * keep + target * step;
-        double c = clampUnit(envelope * envDepth + smoothed + lfo * modDepth);
-        cutoffCoefficients(table, type, resonance, c, f, q);
-    }
-
-    inline float filter(float input) {
-        double x = kInputScale * input;
-        double s = mix0 * x + mix1 * in1 + mix2 * in2;
-        double high = s - q * band - low;
-        band = band + f * high;
-        // Two one-sided limits: the same clamp, but they compile to min/max without a branch.
-        band = band > kBandLimit ? kBandLimit : band;
-        band = band < -kBandLimit ? -kBandLimit : band;
-        low = low + f * band;
-        in2 = in1;
-        in1 = x;
-        return static_cast<float>(directGain * x + highGain * high + bandGain * band +
-                                  lowGain * low);
-    }
-};
 
 VoiceFilter::VoiceFilter() {
     setRateTables(nullptr);
@@ -218,13 +139,14 @@ void VoiceFilter::setModDepth(float value) {
     modDepth = static_cast<float>(signedFourth(value));
 }
 
+// Kept in freeIncrement, so that a note start (reset) computes no power.
 void VoiceFilter::computeFreeIncrement() {
     if (modSpeed == 0.0f) {
-        lfoIncrement = 0.0f;
+        freeIncrement = lfoIncrement = 0.0f;
         return;
     }
     double rate = 0.01 * std::pow(100000.0, static_cast<double>(modSpeed));  // 0.01 Hz to 1 kHz
-    lfoIncrement = static_cast<float>(rate * kUpdateInterval / sampleRate);
+    freeIncrement = lfoIncrement = static_cast<float>(rate * kUpdateInterval / sampleRate);
 }
 
 void VoiceFilter::trigger(float noteVelocity) {
@@ -243,7 +165,7 @@ void VoiceFilter::reset() {
     updateCounter = 1;
     cutoffSmoothed = cutoffTarget;
     band = low = in1 = in2 = 0.0f;
-    computeFreeIncrement();
+    lfoIncrement = freeIncrement;
     double f;
     double q;
     cutoffCoefficients(tables->filterCoefficient, type, resonance, clampUnit(cutoffTarget), f, q);
@@ -251,7 +173,7 @@ void VoiceFilter::reset() {
     dampCoef = static_cast<float>(q);
 }
 
-void VoiceFilter::loadRun(Run& run, const vst2::VstTimeInfo* time) const {
+void VoiceFilter::loadRun(FilterRun& run, const SongTime& time) const {
     run.f = freqCoef;
     run.q = dampCoef;
     run.band = band;
@@ -280,20 +202,18 @@ void VoiceFilter::loadRun(Run& run, const vst2::VstTimeInfo* time) const {
     if (modSync > 0.0f) {
         const double cyclesPerQuarter = kClocksPerQuarter / modSync;
         // Hosts send 0, negative or non-finite tempos while stopped or by mistake.
-        double tempo = kDefaultTempo;
-        if (time != nullptr && std::isfinite(time->tempo) && time->tempo >= 0.0) {
-            tempo = time->tempo;
-        }
+        double tempo = kFallbackTempo;
+        if (std::isfinite(time.tempo) && time.tempo >= 0.0) tempo = time.tempo;
         run.increment =
             wrapIncrement(tempo / 60.0 * cyclesPerQuarter * kUpdateInterval / sampleRate);
-        if (time != nullptr && (time->flags & vst2::kVstTransportPlaying) != 0) {
-            double position = time->ppqPos * cyclesPerQuarter;
+        if (time.playing) {
+            double position = time.quarters * cyclesPerQuarter;
             if (std::isfinite(position)) run.phase = fracUnit(position);
         }
     }
 }
 
-void VoiceFilter::storeRun(const Run& run) {
+void VoiceFilter::storeRun(const FilterRun& run) {
     freqCoef = static_cast<float>(run.f);
     dampCoef = static_cast<float>(run.q);
     band = static_cast<float>(run.band);
@@ -305,22 +225,21 @@ void VoiceFilter::storeRun(const Run& run) {
     cutoffSmoothed = static_cast<float>(run.smoothed);
 }
 
-void VoiceFilter::process(float* buffer, const float* env, const vst2::VstTimeInfo* time,
-                          int32_t count) {
+void VoiceFilter::process(float* buffer, const float* env, const SongTime& time, int32_t count) {
     if (count <= 0) return;
-    Run run;
+    FilterRun run;
     loadRun(run, time);
     // Runs between update points are filtered without the per-sample counter test.
     int32_t counter = updateCounter;
     int32_t n = 0;
     while (n < count) {
         if (counter == 1) {
-            run.update(env[n]);
+            filterUpdate(run, env[n]);
             counter = kUpdateInterval + 1;
         }
         int32_t length = counter - 1 < count - n ? counter - 1 : count - n;
         float* p = buffer + n;
-        for (int32_t k = 0; k < length; ++k) p[k] = run.filter(p[k]);
+        for (int32_t k = 0; k < length; ++k) p[k] = filterSample(run, p[k]);
         n += length;
         counter -= length;
     }
@@ -328,18 +247,18 @@ void VoiceFilter::process(float* buffer, const float* env, const vst2::VstTimeIn
     storeRun(run);
 }
 
-void VoiceFilter::processReference(float* buffer, const float* env, const vst2::VstTimeInfo* time,
+void VoiceFilter::processReference(float* buffer, const float* env, const SongTime& time,
                                    int32_t count) {
     if (count <= 0) return;
-    Run run;
+    FilterRun run;
     loadRun(run, time);
     int32_t counter = updateCounter;
     for (int32_t n = 0; n < count; ++n) {
         if (--counter == 0) {
-            run.update(env[n]);
+            filterUpdate(run, env[n]);
             counter = kUpdateInterval;
         }
-        buffer[n] = run.filter(buffer[n]);
+        buffer[n] = filterSample(run, buffer[n]);
     }
     updateCounter = counter;
     storeRun(run);

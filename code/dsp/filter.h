@@ -5,20 +5,10 @@
 
 #include <cstdint>
 
+#include "dsp/songtime.h"
 #include "shared/tables.h"
-#include "vst2/aeffectx.h"
 
 namespace drubel {
-
-// "Filter Mod Sync", indexed by the truncated parameter value: a positive entry is the LFO cycle
-// in MIDI clocks (24 to a quarter note), 0 is free-running ("Off"), -1 restarts at every note
-// ("Key").
-constexpr int kFilterModSyncCount = 25;
-inline constexpr float kFilterModSyncClocks[kFilterModSyncCount] = {
-    0.0f,   -1.0f,                                                         // "Off", "Key"
-    768.0f, 384.0f, 192.0f, 96.0f, 48.0f, 24.0f, 12.0f, 6.0f, 3.0f, 1.5f,  // 8 bars .. 1/64
-    72.0f,  36.0f,  18.0f,  9.0f,  4.5f,  2.25f,                           // dotted 1/2 .. 1/64
-    64.0f,  32.0f,  16.0f,  8.0f,  4.0f,  2.0f,  1.0f};                    // triplet 1/1 .. 1/64
 
 enum FilterType : int32_t {
     kFilterLowPass = 0,
@@ -28,6 +18,8 @@ enum FilterType : int32_t {
     kFilterNotch = 4,
     kFilterBell = 5,
 };
+
+struct FilterRun;
 
 class VoiceFilter {
 public:
@@ -65,7 +57,8 @@ public:
     void setEnvVelocity(float value);
     // "Filter Mod Speed", 0 to 1: 0.01 Hz to 1 kHz; exactly 0 stops the free-running LFO.
     void setModSpeed(float value);
-    // An entry of kFilterModSyncClocks.
+    // The LFO cycle in MIDI clocks (24 to a quarter note) when above 0; 0 runs free, -1
+    // restarts the cycle at every note.
     void setModSync(float value);
     // "Filter Mod Depth", -1 to 1, shaped as signed v^4.
     void setModDepth(float value);
@@ -75,24 +68,30 @@ public:
     // Clears the signal state and restarts the update grid; the LFO phase is kept.
     void reset();
 
-    // Filters `count` samples in place. `env` holds one envelope value per sample; `time` may be
-    // null (then synced LFOs run at 120 BPM without song-position lock).
-    void process(float* buffer, const float* env, const vst2::VstTimeInfo* time, int32_t count);
+    // Filters `count` samples in place. `env` holds one envelope value per sample; `time` steers
+    // a synced LFO.
+    void process(float* buffer, const float* env, const SongTime& time, int32_t count);
     // The same result with the update-point test on every sample; kept to check `process`.
-    void processReference(float* buffer, const float* env, const vst2::VstTimeInfo* time,
-                          int32_t count);
+    void processReference(float* buffer, const float* env, const SongTime& time, int32_t count);
+
+    // Lane rendering (the filters of several voices at once): the set-up and the tear-down of
+    // one processing call, and the samples until its first update point (1 to 32).
+    void beginRun(FilterRun& run, const SongTime& time) const { loadRun(run, time); }
+    void endRun(const FilterRun& run, int32_t counter) {
+        updateCounter = counter;
+        storeRun(run);
+    }
+    int32_t samplesToUpdate() const { return updateCounter; }
 
     State state() const;
     float envelopeDepth() const { return totalEnvAmount; }
 
 private:
-    struct Run;
-
     void applyType(int32_t code);
     void updateEnvelopeDepth();
     void computeFreeIncrement();
-    void loadRun(Run& run, const vst2::VstTimeInfo* time) const;
-    void storeRun(const Run& run);
+    void loadRun(FilterRun& run, const SongTime& time) const;
+    void storeRun(const FilterRun& run);
 
     float velocity = 1.0f;
     int32_t type = kFilterLowPass;
@@ -104,8 +103,9 @@ private:
     float modSpeed = 0.1f;
     float modSync = 0.0f;
     float modDepth = 0.0f;
-    float lfoPhase = 0.0f;      // cycles, 0 to 1
-    float lfoIncrement = 0.1f;  // cycles per update point
+    float lfoPhase = 0.0f;       // cycles, 0 to 1
+    float lfoIncrement = 0.1f;   // cycles per update point
+    float freeIncrement = 0.1f;  // the free-running LFO's, from "Filter Mod Speed" and the rate
     float glideKeep = 0.75f;
     float glideStep = 0.25f;
     float cutoffSmoothed = 0.9f;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "dsp/voiceloops.h"
+
 namespace drubel {
 
 class Mixer {
@@ -29,6 +31,8 @@ public:
     // io holds oscillator 1 on entry and the mix on return.
     void process(float* io, const float* osc2, const float* levelEnv, const float* crack,
                  int32_t count);
+    // The gains process uses, for the lane kernels.
+    MixGains gains() const;
 
 private:
     void computeDepth();

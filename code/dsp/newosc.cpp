@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "dsp/dsp.h"
+
 namespace drubel {
 
 namespace {
@@ -30,21 +32,6 @@ constexpr double kNoiseScale = 9e-10;           // int32 range to about +-1.93
 
 float heldValue(uint32_t seed) {
     return static_cast<float>(static_cast<int32_t>(seed) * kHeldScale);
-}
-
-double fourthPower(float v) {
-    const double x = v;
-    const double x2 = x * x;
-    return x2 * x2;
-}
-
-double signedFourthPower(float v) {
-    return v < 0.0f ? -fourthPower(v) : fourthPower(v);
-}
-
-// NaN goes to the lower limit, so no later conversion sees it.
-double clampTo(double x, double lo, double hi) {
-    return x > hi ? hi : (x >= lo ? x : lo);
 }
 
 bool isRecordingShape(int32_t shape) {
@@ -182,33 +169,33 @@ void Oscillator::setPitch(float p) {
 }
 
 void Oscillator::setPitchEnv(float v) {
-    pitchEnvAmount = static_cast<float>(signedFourthPower(v));
+    pitchEnvAmount = static_cast<float>(signedFourth(v));
     updateDepths();
 }
 
 void Oscillator::setPitchEnvVelocity(float v) {
-    pitchEnvVelAmount = static_cast<float>(signedFourthPower(v));
+    pitchEnvVelAmount = static_cast<float>(signedFourth(v));
     updateDepths();
 }
 
 void Oscillator::setFm(float v) {
-    fmAmount = static_cast<float>(8.0 * fourthPower(v));
+    fmAmount = static_cast<float>(8.0 * fourth(v));
 }
 
 void Oscillator::setFmEnv(float v) {
-    fmEnvAmount = static_cast<float>(8.0 * signedFourthPower(v));
+    fmEnvAmount = static_cast<float>(8.0 * signedFourth(v));
     updateDepths();
 }
 
 void Oscillator::setFmEnvVelocity(float v) {
-    fmEnvVelAmount = static_cast<float>(8.0 * signedFourthPower(v));
+    fmEnvVelAmount = static_cast<float>(8.0 * signedFourth(v));
     updateDepths();
 }
 
 void Oscillator::updateDepths() {
     const double v = velocity;
-    pitchEnvDepth = static_cast<float>(clampTo(pitchEnvVelAmount * v + pitchEnvAmount, -1.0, 1.0));
-    fmEnvDepth = static_cast<float>(clampTo(fmEnvVelAmount * v + fmEnvAmount, -8.0, 8.0));
+    pitchEnvDepth = static_cast<float>(limitTo(pitchEnvVelAmount * v + pitchEnvAmount, -1.0, 1.0));
+    fmEnvDepth = static_cast<float>(limitTo(fmEnvVelAmount * v + fmEnvAmount, -8.0, 8.0));
 }
 
 void Oscillator::trigger(float v) {
@@ -281,7 +268,7 @@ void Oscillator::store(const Running& r) {
 
 void Oscillator::setNoiseCoefficients(Running& r, float pitchEnvValue, float fmEnvValue) const {
     // The noise colour follows the pitch itself (0..1), not the semitone position.
-    const double c = clampTo(double(pitchEnvValue) * pitchEnvDepth + pitch, 0.0, 1.0);
+    const double c = limitTo(double(pitchEnvValue) * pitchEnvDepth + pitch, 0.0, 1.0);
     if (c < 0.5) {
         // One-pole low-pass, fully open at c = 0.5.
         const double x = 1.998 * c + 0.001;

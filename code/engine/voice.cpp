@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "params/parameters.h"
+#include "params/synctables.h"
 
 namespace drubel {
 
@@ -19,13 +20,6 @@ int32_t clampedIndex(float v, int32_t last) {
     const int32_t i = v > 0.0f ? static_cast<int32_t>(v) : 0;
     return std::min(i, last);
 }
-
-struct Route {
-    int32_t left, right, send;
-};
-
-// Outputs "1-2" and "3-4" are panned pairs feeding delays 1 and 2; "5" to "8" single buses.
-constexpr Route kRoutes[6] = {{0, 1, 0}, {2, 3, 1}, {4, 4, 0}, {5, 5, 0}, {6, 6, 0}, {7, 7, 0}};
 
 }  // namespace
 
@@ -129,8 +123,7 @@ void DrumVoice::applySound() {
     filter.setEnvAmount(v(kFilterEnv));
     filter.setEnvVelocity(v(kFilterEnvVel));
     filter.setModSpeed(v(kFilterModSpeed));
-    filter.setModSync(
-        kFilterModSyncClocks[clampedIndex(v(kFilterModSync), kFilterModSyncCount - 1)]);
+    filter.setModSync(kFilterModSyncTable[syncStep(v(kFilterModSync), kFilterModSyncSteps)].clocks);
     filter.setModDepth(v(kFilterModDepth));
     drive.setDrive(v(kDrive));
     filterEnvSource = source(v(kFilterEnvSelect));
@@ -139,15 +132,16 @@ void DrumVoice::applySound() {
     amp.setVelocityAmount(v(kAmpVelocity));
     amp.setPan(v(kPan));
     amp.setDelayMix(v(kDelayMix));
-    outputSelect = clampedIndex(v(kOutput), 5);
+    outputSelect = clampedIndex(v(kOutput), kNumRoutes - 1);
     amp.setOutput(outputSelect);
     route();
 }
 
 void DrumVoice::route() {
-    outLeft = kRoutes[outputSelect].left;
-    outRight = kRoutes[outputSelect].right;
-    delaySend = kRoutes[outputSelect].send;
+    const OutputRoute& r = kOutputRoutes[outputSelect];
+    outLeft = r.left;
+    outRight = r.right;
+    delaySend = r.send;
 }
 
 void DrumVoice::takeOverScheduledNote() {
@@ -167,7 +161,7 @@ void DrumVoice::takeOverScheduledNote() {
     amp.setVelocity(velocity);
 }
 
-void DrumVoice::render(const VoiceBuffers& buffers, const vst2::VstTimeInfo* time, int32_t count) {
+void DrumVoice::render(const VoiceBuffers& buffers, const SongTime& time, int32_t count) {
     if (count <= 0) return;
     if (startOffset >= count) {
         // The start lies in a later piece: play the old note through, carry the schedule.
@@ -192,7 +186,8 @@ void DrumVoice::render(const VoiceBuffers& buffers, const vst2::VstTimeInfo* tim
             renderRun(buffers, 0, startOffset, time);
         }
         takeOverScheduledNote();
-        renderRun(buffers, startOffset, count - startOffset, nullptr);
+        // The new note's run has no song time: a synced filter LFO runs at the fallback tempo.
+        renderRun(buffers, startOffset, count - startOffset, SongTime{});
         startOffset = -1;
     }
     releaseOffset = -1;
@@ -200,7 +195,7 @@ void DrumVoice::render(const VoiceBuffers& buffers, const vst2::VstTimeInfo* tim
 }
 
 void DrumVoice::renderRun(const VoiceBuffers& b, int32_t from, int32_t count,
-                          const vst2::VstTimeInfo* time) {
+                          const SongTime& time) {
     float* const m[3] = {b.modulation[0] + from, b.modulation[1] + from, b.modulation[2] + from};
     float* mix = b.mix + from;
     float* osc2Out = b.osc2 + from;

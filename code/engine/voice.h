@@ -12,11 +12,13 @@
 #include "dsp/filter.h"
 #include "dsp/mixer.h"
 #include "dsp/newosc.h"
+#include "dsp/songtime.h"
 #include "engine/sound.h"
 #include "shared/tables.h"
-#include "vst2/aeffectx.h"
 
 namespace drubel {
+
+struct LaneKernels;
 
 // The buffers that all voices of an instance share, one voice after the other.
 struct VoiceBuffers {
@@ -45,21 +47,31 @@ public:
 
     // Renders `count` samples. A start or release scheduled at or past `count` belongs to a
     // later piece of the same host block and is carried over to it.
-    void render(const VoiceBuffers& buffers, const vst2::VstTimeInfo* time, int32_t count);
+    void render(const VoiceBuffers& buffers, const SongTime& time, int32_t count);
 
     // Keeps scheduled offsets inside a block of `count` samples (a host may send offsets past
     // its block).
     void clampScheduled(int32_t count);
+
+    // Lane rendering (engine/voicegroup.cpp): a voice whose block starts no note after its first
+    // sample can be rendered with others, their envelopes and filters side by side in lanes.
+    bool fitsLanes(int32_t count) const { return startOffset <= 0 || startOffset >= count; }
+    // Renders `size` (1 to 8) voices that fit lanes, each exactly as render() would, voice i in
+    // its own work buffers slots[i] (which share the outputs and sends), in the order given.
+    static void renderLanes(DrumVoice* const* group, int32_t size, const VoiceBuffers* slots,
+                            const SongTime& time, int32_t count, const LaneKernels& kernels,
+                            float* scratch);
 
     const Sound* pendingSound = nullptr;  // the sound of the scheduled (or last) start
     int32_t pendingKey = 0;
     int32_t startOffset = -1;
 
 private:
-    void renderRun(const VoiceBuffers& buffers, int32_t from, int32_t count,
-                   const vst2::VstTimeInfo* time);
+    void renderRun(const VoiceBuffers& buffers, int32_t from, int32_t count, const SongTime& time);
     void takeOverScheduledNote();
     void route();
+    const SongTime* beginLaneBlock(int32_t count, const SongTime* time);
+    void endLaneBlock(int32_t count);
 
     AdEnvelope env1;
     AdEnvelope env2;

@@ -4,8 +4,12 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "dsp/adenvelope.h"
+#include "dsp/amp.h"
+#include "dsp/dsp.h"
 #include "params/names.h"
 #include "params/parameters.h"
+#include "params/synctables.h"
 
 namespace drubel {
 
@@ -24,6 +28,11 @@ void putName(char* text, const char* const* names, int count, float v) {
     put(text, "%s", k >= 0 && k < count ? names[static_cast<int>(k)] : "");
 }
 
+void putStep(char* text, const SyncStep* steps, int count, float v) {
+    const double k = std::trunc(static_cast<double>(v));
+    put(text, "%s", k >= 0 && k < count ? steps[static_cast<int>(k)].name : "");
+}
+
 // Interpolated table value at x (0..limit), guarded at both ends.
 double lookup(const float* table, double x, int limit) {
     if (!(x >= 0.0)) x = 0.0;
@@ -33,17 +42,13 @@ double lookup(const float* table, double x, int limit) {
     return (1.0 - f) * table[i] + f * table[i + 1];
 }
 
-double fourth(double v) {
-    return v * v * v * v;
-}
-
 void depthText(float v, char* text) {
-    const double amount = v >= 0 ? 100.0 * fourth(v) : -100.0 * fourth(v);
+    const double amount = 100.0 * signedFourth(v);
     put(text, " %s", formatNumber(static_cast<float>(amount)).c_str());
 }
 
 void shapeText(float v, char* text) {
-    const double x = 3.0 * v;
+    const double x = AdEnvelope::curvature(v);
     if (x < 1.0) {
         put(text, "%3.0f%% Exp", 100.0 - 100.0 * x);
     } else if (x == 1.0) {
@@ -129,17 +134,16 @@ void soundValueText(int row, float v, const SampleRateTables& tables, char* text
         case kDrive:
             return v <= 0.0f ? put(text, "-%s", "oo")
                              : numberText(20.0 * std::log10(500.0 * std::pow(v, 5.0) + 1.0), text);
-        case kFilterModSync: {
-            const double k = std::trunc(static_cast<double>(v));
-            const int position =
-                k >= 0 && k <= 24 ? filterModSyncNamePosition(static_cast<int>(k)) : -1;
-            return put(text, "%s", position >= 0 ? kFilterModSyncNames[position] : "");
-        }
+        case kFilterModSync:
+            return putStep(text, kFilterModSyncTable, kFilterModSyncSteps, v);
         case kFilterModSpeed:
             return v > 0.0f ? numberText(0.01 * std::pow(100000.0, v), text)
                             : put(text, "Sample&Hold");
-        case kOutput:
-            return putName(text, kOutputNames, 6, v);
+        case kOutput: {
+            const double k = std::trunc(static_cast<double>(v));
+            return put(text, "%s",
+                       k >= 0 && k < kNumRoutes ? kOutputRoutes[static_cast<int>(k)].name : "");
+        }
         case kAmpVolume:
             return v <= 0.0f ? put(text, "-%s", "oo") : numberText(20.0 * std::log10(v), text);
         case kPan:
@@ -178,12 +182,8 @@ void delayValueText(int row, float v, float syncValue, char* text) {
                        ? put(text, "%2.0f/96", std::floor(192.0 * t))
                        : put(text, "%sms", formatNumber(static_cast<float>(2000.0 * t)).c_str());
         }
-        case kDelaySync: {
-            const double k = std::trunc(static_cast<double>(v));
-            const int position =
-                k >= 0 && k <= 21 ? delaySyncNamePosition(static_cast<int>(k)) : -1;
-            return put(text, "%s", position >= 0 ? kDelaySyncNames[position] : "");
-        }
+        case kDelaySync:
+            return putStep(text, kDelaySyncTable, kDelaySyncSteps, v);
         case kDelayFeedback:
         case kDelayModDepth:
             return numberText(100.0 * v, text);

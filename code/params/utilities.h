@@ -1,5 +1,4 @@
-// Conversion between normalised (0 to 1) and real parameter values, and the process-wide
-// out-of-memory flag that refuses new instances after a failed allocation.
+// Conversion between normalised (0 to 1) and real parameter values.
 #pragma once
 
 namespace drubel {
@@ -12,8 +11,5 @@ float normalizeParam(float value, const ParamDescriptor& record);
 // Stepped parameters are quantised with the bias 0.999: a value maps to the next step up unless
 // it lies within 0.001 of the step below.
 float denormalizeParam(float normalized, const ParamDescriptor& record);
-
-void setOutOfMemory();
-bool outOfMemory();
 
 }  // namespace drubel

@@ -8,7 +8,9 @@
 #include <new>
 
 #include "diagnostics/diagnostics.h"
-#include "params/utilities.h"
+#include "kits/presets.h"
+#include "params/synctables.h"
+#include "shared/outofmemory.h"
 
 namespace drubel {
 
@@ -22,6 +24,17 @@ constexpr float kMaxEngineRate = 768000.0f;
 // Rates below this are raised to it: no interface runs slower, and at a few hertz every time
 // constant of the engine (envelopes, sweeps, DC blockers) would pass a sample.
 constexpr float kMinEngineRate = 8000.0f;
+
+// The host's time information as the synced units read it; none gives the default record.
+SongTime songTime(const vst2::VstTimeInfo* info) {
+    SongTime time;
+    if (info != nullptr) {
+        time.tempo = info->tempo;
+        time.quarters = info->ppqPos;
+        time.playing = (info->flags & vst2::kVstTransportPlaying) != 0;
+    }
+    return time;
+}
 
 // The rate the engine runs at for the host's rate: 1.0 or less, and no number, mean 44100.
 float engineRate(float rate) {
@@ -65,9 +78,29 @@ PercussionPlugin::PercussionPlugin(vst2::HostCallback host)
     voiceCursor = 0;
     pendingProgram.store(0);
     programChangePending.store(false);
+    if (kits) panel = createPanel(*this);
+    hasEditor(panel != nullptr);
 }
 
-PercussionPlugin::~PercussionPlugin() = default;
+PercussionPlugin::~PercussionPlugin() {
+    panel.reset();
+}
+
+bool PercussionPlugin::editorGetRect(vst2::ERect** rect) {
+    return panel && panel->getRect(rect);
+}
+
+bool PercussionPlugin::editorOpen(void* parentWindow) {
+    return panel && panel->open(parentWindow);
+}
+
+void PercussionPlugin::editorClose() {
+    if (panel) panel->close();
+}
+
+void PercussionPlugin::editorIdle() {
+    if (panel) panel->idle();
+}
 
 vst2::AEffect* PercussionPlugin::create(vst2::HostCallback host) {
     if (host == nullptr || host(nullptr, vst2::audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) {
@@ -80,6 +113,16 @@ vst2::AEffect* PercussionPlugin::create(vst2::HostCallback host) {
     } catch (...) {
         return nullptr;
     }
+}
+
+bool loadFactoryKit(vst2::AEffect* effect, int factoryKit) {
+    if (effect == nullptr || effect->magic != vst2::kEffectMagic || effect->uniqueID != kUniqueId) {
+        return false;
+    }
+    auto* plugin = dynamic_cast<PercussionPlugin*>(vst2::PluginBase::fromEffect(effect));
+    if (plugin == nullptr || factoryKit < 0 || factoryKit >= kNumFactoryKits) return false;
+    plugin->loadFactoryKit(factoryKit);
+    return true;
 }
 
 bool PercussionPlugin::allocateWorkBuffers(int32_t size) {
@@ -95,6 +138,13 @@ bool PercussionPlugin::allocateWorkBuffers(int32_t size) {
     }
     for (auto& modulation : modulationBuffers) {
         if (!fresh(modulation)) return false;
+    }
+    if (!voiceGroups.allocate(size)) {
+        setOutOfMemory();
+        return false;
+    }
+    for (auto& bus : ownBuses) {
+        if (!fresh(bus)) return false;
     }
     return fresh(discardBuffer);
 }
@@ -136,38 +186,53 @@ void PercussionPlugin::setBlockSize(VstInt32 size) {
     if (wanted != allocatedBlockSize) resume();
 }
 
-void PercussionPlugin::processReplacing(float** inputs, float** outputs, VstInt32 frames) {
+// The buses are rendered in the host's cleared buffers, where the DC blockers and output stages
+// then run in place.
+void PercussionPlugin::processReplacing(float**, float** outputs, VstInt32 frames) {
     if (frames <= 0 || outputs == nullptr) return;
     for (int o = 0; o < kNumOutputs; ++o) {
         if (outputs[o] != nullptr) std::memset(outputs[o], 0, sizeof(float) * frames);
     }
-    process(inputs, outputs, frames);
+    render(outputs, frames, false);
 }
 
+// The host's buffers hold sound of its own: the buses are rendered in the plug-in's own buffers,
+// through their DC blockers and output stages, and then added.
 void PercussionPlugin::process(float**, float** outputs, VstInt32 frames) {
+    render(outputs, frames, true);
+}
+
+void PercussionPlugin::render(float* const* outputs, int32_t frames, bool accumulate) {
     if (!claimAudioThread()) return;
     if (frames <= 0 || outputs == nullptr || allocatedBlockSize <= 0) return;
-    const vst2::VstTimeInfo* time =
-        getTimeInfo(vst2::kVstTempoValid | vst2::kVstPpqPosValid | vst2::kVstTransportPlaying);
+    const SongTime time = songTime(
+        getTimeInfo(vst2::kVstTempoValid | vst2::kVstPpqPosValid | vst2::kVstTransportPlaying));
     drainDeferredEvents();
     applyPendingChanges();
     for (int32_t offset = 0; offset < frames; offset += allocatedBlockSize) {
         const int32_t count = std::min(allocatedBlockSize, frames - offset);
         float* piece[kNumOutputs];
         for (int o = 0; o < kNumOutputs; ++o) {
-            piece[o] = outputs[o] != nullptr ? outputs[o] + offset : discardBuffer.get();
+            if (accumulate) {
+                piece[o] = ownBuses[o].get();
+                std::memset(piece[o], 0, sizeof(float) * count);
+            } else {
+                piece[o] = outputs[o] != nullptr ? outputs[o] + offset : discardBuffer.get();
+            }
         }
         // A later piece of an over-long block sees the song position of its own first sample.
-        vst2::VstTimeInfo shifted;
-        const vst2::VstTimeInfo* pieceTime = time;
-        if (time != nullptr && offset > 0) {
-            shifted = *time;
-            const double rate = engineRate(sampleRate);
-            shifted.samplePos += offset;
-            shifted.ppqPos += offset * (time->tempo / 60.0) / rate;
-            pieceTime = &shifted;
+        SongTime pieceTime = time;
+        if (offset > 0) {
+            pieceTime.quarters +=
+                offset * (time.tempo / 60.0) / static_cast<double>(engineRate(sampleRate));
         }
         renderPiece(piece, count, pieceTime, offset + count >= frames);
+        if (!accumulate) continue;
+        for (int o = 0; o < kNumOutputs; ++o) {
+            float* const out = outputs[o];
+            if (out == nullptr) continue;
+            for (int32_t i = 0; i < count; ++i) out[offset + i] += piece[o][i];
+        }
     }
     for (int v = 0; v < kNumVoices; ++v) {
         displayLevels[v].store(voices[v].displayLevel(), std::memory_order_relaxed);
@@ -247,8 +312,7 @@ void PercussionPlugin::applyPendingChanges() {
 void PercussionPlugin::applyDelaySettings(int d) {
     DelayEffect& delay = delays[d];
     delay.setTime(delayValue(d, kDelayTime));
-    const int step = static_cast<int>(delayValue(d, kDelaySync));
-    delay.setSync(kDelaySyncClocks[std::clamp(step, 0, kDelaySyncSteps - 1)]);
+    delay.setSync(kDelaySyncTable[syncStep(delayValue(d, kDelaySync), kDelaySyncSteps)].clocks);
     delay.setFeedback(delayValue(d, kDelayFeedback));
     delay.setSpread(delayValue(d, kDelaySpread));
     delay.setModSpeed(delayValue(d, kDelayModSpeed));
@@ -257,18 +321,20 @@ void PercussionPlugin::applyDelaySettings(int d) {
     delay.setHiCut(delayValue(d, kDelayHiCut));
 }
 
-void PercussionPlugin::renderPiece(float* const* outputs, int32_t count,
-                                   const vst2::VstTimeInfo* time, bool lastPiece) {
+void PercussionPlugin::renderPiece(float* const* outputs, int32_t count, const SongTime& time,
+                                   bool lastPiece) {
     float* const sends[kNumDelays] = {delaySendBuffers[0].get(), delaySendBuffers[1].get()};
     float* const modulation[3] = {modulationBuffers[0].get(), modulationBuffers[1].get(),
                                   modulationBuffers[2].get()};
     const VoiceBuffers buffers{outputs, sends, mixBuffer.get(), osc2Buffer.get(), modulation};
     // Number of Voices is read afresh on every step, as a float.
+    voiceGroups.begin(buffers, time, count);
     for (int i = 0; i < kNumVoices && i < globalValue(kNumberOfVoices); ++i) {
         DrumVoice& voice = voices[i];
         if (lastPiece) voice.clampScheduled(count);
-        if (voice.activity() > 0.0f || voice.startOffset >= 0) voice.render(buffers, time, count);
+        if (voice.activity() > 0.0f || voice.startOffset >= 0) voiceGroups.add(voice);
     }
+    voiceGroups.finish();
     delays[0].process(outputs[0], outputs[1], sends[0], time, count);
     delays[1].process(outputs[2], outputs[3], sends[1], time, count);
     for (int o = 0; o < kNumOutputs; ++o) {
@@ -279,10 +345,6 @@ void PercussionPlugin::renderPiece(float* const* outputs, int32_t count,
 
 int PercussionPlugin::selectedSound() const {
     return static_cast<int>(globalValues[kSelectedSound].load(std::memory_order_relaxed));
-}
-
-int PercussionPlugin::numberOfVoices() const {
-    return static_cast<int>(globalValues[kNumberOfVoices].load(std::memory_order_relaxed));
 }
 
 bool PercussionPlugin::getOutputProperties(VstInt32 index, vst2::VstPinProperties* properties) {

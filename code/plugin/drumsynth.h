@@ -6,7 +6,13 @@
 // and global values, the compare flags, the pending program). A change that a voice or a delay
 // must pick up is flagged (soundsToReapply, delaysToApply) and applied by the audio thread at the
 // start of its next block, and MIDI from any other thread waits in a lock-free queue for that
-// moment, so the voices and delays themselves are only ever touched by the audio thread.
+// moment, so the voices and delays themselves are only ever touched by the audio thread. The
+// fields below are grouped by the thread that owns them.
+//
+// The class is written in one file per concern: drumsynth.cpp (construction, sample-rate
+// lifecycle, the processing cycle, host information), drumsynthmidi.cpp (MIDI notes and
+// controllers), drumsynthparams.cpp (parameter dispatch and texts), drumsynthkits.cpp (programs,
+// MIDI program changes, the kit commands and kit editing).
 #pragma once
 
 #include <atomic>
@@ -19,8 +25,10 @@
 #include "dsp/delay.h"
 #include "engine/sound.h"
 #include "engine/voice.h"
+#include "engine/voicegroup.h"
 #include "kits/druminit.h"
 #include "params/parameters.h"
+#include "plugin/panellink.h"
 #include "shared/eventqueue.h"
 #include "shared/tables.h"
 #include "vst2/pluginbase.h"
@@ -79,6 +87,10 @@ public:
     bool getMidiKeyName(vst2::VstInt32 channel, vst2::MidiKeyName* key) override;
     bool beginSetProgram() override;
     bool endSetProgram() override;
+    bool editorGetRect(vst2::ERect** rect) override;
+    bool editorOpen(void* parentWindow) override;
+    void editorClose() override;
+    void editorIdle() override;
 
     // Kit commands.
     virtual void initSound(int sound);
@@ -121,6 +133,7 @@ public:
     int32_t workBlockSize() const { return allocatedBlockSize; }
     void setSoloSelectedSound(bool on) { soloSelectedSound.store(on); }
     const DrumVoice& voice(int v) const { return voices[v]; }
+    PanelLink* panelLink() const { return panel.get(); }
     // A voice's display level as of the last rendered block; safe from any thread.
     float voiceDisplayLevel(int v) const {
         return displayLevels[v].load(std::memory_order_relaxed);
@@ -128,7 +141,6 @@ public:
 
 private:
     int selectedSound() const;
-    int numberOfVoices() const;
     void setSoundParameter(int sound, int row, float normalized);
     void setDelayParameter(int delay, int row, float normalized);
     void setGlobalParameter(int row, float normalized);
@@ -136,6 +148,7 @@ private:
     void endCompareForSound(int sound);
     void rePush();
     bool allocateWorkBuffers(int32_t size);
+    void render(float* const* outputs, int32_t frames, bool accumulate);
     // Where processEvents' events go: handled at once on the audio thread (or before any block
     // has been rendered), or queued for the audio thread's next block.
     enum class EventRoute { direct, beforeFirstBlock, queued };
@@ -146,46 +159,59 @@ private:
     void drainDeferredEvents();
     void applyPendingChanges();
     void applyDelaySettings(int delay);
-    void renderPiece(float* const* outputs, int32_t count, const vst2::VstTimeInfo* time,
-                     bool lastPiece);
+    void renderPiece(float* const* outputs, int32_t count, const SongTime& time, bool lastPiece);
 
+    // Audio thread: the engine that renders, and the MIDI notes that it schedules. resume (with
+    // processing stopped) allocates the buffers and resets the rest.
     DrumVoice voices[kNumVoices];
+    int32_t voiceCursor = 0;
+    DelayEffect delays[kNumDelays];
+    CIntDif dcBlockers[kNumOutputs];
+    CBass outputStages[kNumOutputs];
+    std::unique_ptr<float[]> mixBuffer;
+    std::unique_ptr<float[]> osc2Buffer;
+    std::unique_ptr<float[]> modulationBuffers[3];
+    std::unique_ptr<float[]> delaySendBuffers[kNumDelays];
+    std::unique_ptr<float[]> ownBuses[kNumOutputs];  // the accumulating process renders here
+    std::unique_ptr<float[]> discardBuffer;          // stands in for outputs the host left null
+    VoiceGroups voiceGroups;                         // the voices of a block side by side in lanes
+    int32_t allocatedBlockSize = 0;
+
+    // Any thread: the values as relaxed atomics, the flags that hand changes to the audio thread,
+    // and the queue and handshake of MIDI from other threads.
+    std::unique_ptr<Kit[]> kits;
+    Sound sounds[kNumSounds];
+    Sound backupSounds[kNumSounds];
+    std::atomic<float> backupDelayValues[kNumDelays][kDelayParams];
+    std::atomic<float> delayValues[kNumDelays][kDelayParams];
+    std::atomic<float> globalValues[kGlobalParams];
     std::atomic<bool> soloSelectedSound{false};
     std::atomic<bool> kitCompareActive{false};
     std::atomic<bool> soundCompareActive{false};
     std::atomic<int32_t> pendingProgram{0};
     std::atomic<bool> programChangePending{false};
-    std::unique_ptr<Kit[]> kits;
-    Sound sounds[kNumSounds];
-    Sound backupSounds[kNumSounds];
-    std::atomic<float> backupDelayValues[kNumDelays][kDelayParams];
+    std::atomic<const SampleRateTables*> rateTables{nullptr};
+    std::atomic<uint32_t> soundsToReapply{0};      // bit s: voices of sound s re-read it
+    std::atomic<uint32_t> delaysToApply{0};        // bit d: delay d takes its values
+    EventQueue deferredEvents;                     // MIDI from other threads, for the next block
+    std::atomic<std::thread::id> audioThread{};    // the thread of the latest block; none before
+    std::atomic<int32_t> directSenders{0};         // events handled at once before the first block
+    std::atomic<float> displayLevels[kNumVoices];  // stored by the audio thread after each block
+
+    // Panel thread (the kit commands of its menus): the clipboards.
     Kit kitClipboard;
     bool kitClipboardFull = false;
     Sound soundClipboard;
     bool soundClipboardFull = false;
-    DelayEffect delays[kNumDelays];
-    std::atomic<float> delayValues[kNumDelays][kDelayParams];
-    std::atomic<float> globalValues[kGlobalParams];
 
-    std::unique_ptr<float[]> mixBuffer;
-    std::unique_ptr<float[]> osc2Buffer;
-    std::unique_ptr<float[]> modulationBuffers[3];
-    std::unique_ptr<float[]> delaySendBuffers[kNumDelays];
-    std::unique_ptr<float[]> discardBuffer;  // stands in for outputs the host left null
-    CIntDif dcBlockers[kNumOutputs];
-    CBass outputStages[kNumOutputs];
-    int32_t allocatedBlockSize = 0;
-    int32_t voiceCursor = 0;
-
-    std::atomic<const SampleRateTables*> rateTables{nullptr};
-    std::atomic<uint32_t> soundsToReapply{0};  // bit s: voices of sound s re-read it
-    std::atomic<uint32_t> delaysToApply{0};    // bit d: delay d takes its values
-
-    // MIDI from threads other than the audio thread, played at the start of the next block.
-    EventQueue deferredEvents;
-    std::atomic<std::thread::id> audioThread{};  // the thread of the latest block; none before
-    std::atomic<int32_t> directSenders{0};       // events handled at once before the first block
-    std::atomic<float> displayLevels[kNumVoices];
+    // Panel thread: the panel, made by the constructor, closed and deleted first by the
+    // destructor.
+    std::unique_ptr<PanelLink> panel;
 };
+
+// For programs that link the instrument in, such as the renderer: loads a factory kit (0..7)
+// into the current program of the instance behind `effect`, as the panel's ROM menu does. False
+// for a record that no PercussionPlugin made, or a kit number outside the factory kits.
+bool loadFactoryKit(vst2::AEffect* effect, int factoryKit);
 
 }  // namespace drubel

@@ -1,6 +1,7 @@
-// Programs and kits: the bank, program names, MIDI program and key names, the fill commands,
-// and kit editing with its clipboards, compare and recall. Every change of the engine goes
-// through setParameter, so the current kit, the voices and the panel follow the same path.
+// Programs and kits: the bank, program names, MIDI program changes, MIDI program and key names,
+// the fill commands, and kit editing with its clipboards, compare and recall. Every change of the
+// engine goes through setParameter, so the current kit, the voices and the panel follow the same
+// path.
 #include <cstdio>
 #include <cstring>
 
@@ -130,6 +131,18 @@ bool PercussionPlugin::beginSetProgram() {
 bool PercussionPlugin::endSetProgram() {
     storeBackup();
     return true;
+}
+
+// A MIDI program change waits for the host's idle call, since a program switch sets all 2118
+// parameters, more work than a block should carry; a host that renders offline has no deadline.
+void PercussionPlugin::programChange(const unsigned char* data) {
+    const int program = data[1] & 0x7F;
+    if (getCurrentProcessLevel() == vst2::kVstProcessLevelOffline) {
+        setProgram(program);
+    } else {
+        pendingProgram.store(program);
+        programChangePending.store(true);
+    }
 }
 
 VstInt32 PercussionPlugin::fxIdle() {

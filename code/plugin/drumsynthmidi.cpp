@@ -1,6 +1,7 @@
 // MIDI input: notes to voices (round robin with quietest-voice preference, or the fixed voice of
-// an exclusive group), the fixed controller map, the modulation wheel, pitch bend and program
-// changes. Starts and releases are only scheduled here; voices execute them when they render.
+// an exclusive group), the fixed controller map, the modulation wheel and pitch bend; program
+// changes go to the programs (drumsynthkits.cpp). Starts and releases are only scheduled here;
+// voices execute them when they render.
 #include <algorithm>
 
 #include "params/utilities.h"
@@ -171,16 +172,6 @@ void PercussionPlugin::pitchBend(const unsigned char* data) {
     const float value = bend >= 16256 ? 1.0f : bend / 16384.0f;
     const int channel = data[0] & 0x0F;
     if (channel < 12) setParameter(soundParamIndex(12 + channel, kBendOffset), value);
-}
-
-void PercussionPlugin::programChange(const unsigned char* data) {
-    const int program = data[1] & 0x7F;
-    if (getCurrentProcessLevel() == vst2::kVstProcessLevelOffline) {
-        setProgram(program);
-    } else {
-        pendingProgram.store(program);
-        programChangePending.store(true);
-    }
 }
 
 int PercussionPlugin::allocateVoice() {

@@ -39,6 +39,7 @@ void PercussionPlugin::setParameter(VstInt32 index, float value) {
     } else if (a.group == kGroupGlobal) {
         setGlobalParameter(a.parameter, x);
     }
+    if (panel) panel->parameterChanged(index);
 }
 
 void PercussionPlugin::setSoundParameter(int s, int p, float x) {

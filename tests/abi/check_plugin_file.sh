@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Hosts load drubel.so with their own C++ runtime and on older systems: it must export only its
-# two entry points, need no C++ runtime of its own, and need no glibc newer than 2.35 (Ubuntu
-# 22.04). A second argument names other exports, space-separated and sorted (the LV2 library's).
+# two entry points, need no C++ runtime of its own, need no glibc newer than 2.35 (Ubuntu 22.04)
+# and no shared library beside the C library's and, for the panel, libxcb. A second argument
+# names other exports, space-separated and sorted (the LV2 library's).
 set -euo pipefail
 plugin=$1
 expected=${2:-VSTPluginMain main}
@@ -14,6 +15,13 @@ fi
 if readelf -d "$plugin" | grep NEEDED | grep -Eq 'libstdc\+\+|libgcc_s'; then
     echo "FAIL: needs a shared C++ runtime:"
     readelf -d "$plugin" | grep NEEDED
+    fail=1
+fi
+others=$(readelf -d "$plugin" | sed -n 's/.*NEEDED.*\[\(.*\)\]/\1/p' |
+         grep -Ev '^(libc|libm|libdl|libpthread|librt|ld-linux[-a-z0-9_]*)\.so|^libxcb\.so\.1$' |
+         tr '\n' ' ' || true)
+if [ -n "$others" ]; then
+    echo "FAIL: needs libraries beside the C library and libxcb: $others"
     fail=1
 fi
 newest=$(objdump -T "$plugin" | grep -o 'GLIBC_[0-9.]*' | sed 's/GLIBC_//' | sort -V | tail -1)

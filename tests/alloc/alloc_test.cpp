@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "counting.h"
-#include "midilist.h"
+#include "support/midilist.h"
 #include "testhost.h"
 
 extern "C" {

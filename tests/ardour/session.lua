@@ -32,4 +32,7 @@ assert (export:set_preset ("75969a1c-3133-4694-864b-a1fa50e43348"), "no WAV pres
 assert (export:check_outputs (), "nothing to export")
 assert (export:run_export (), "export failed")
 print ("fact exported 1")
+-- Lua's references go before the session: collected after it, they would free what it freed.
+info, tracks, track, notes, plugin, export = nil, nil, nil, nil, nil, nil
+collectgarbage ()
 close_session ()

@@ -16,7 +16,8 @@ TEST(HostIdentity, BothEntryPointsBuildTheRecord) {
         EXPECT_EQ(e->numOutputs, 8);
         EXPECT_EQ(e->numPrograms, 16);
         EXPECT_EQ(e->numParams, 2118);
-        EXPECT_EQ(e->flags, vst2::effFlagsCanReplacing | vst2::effFlagsIsSynth);
+        EXPECT_EQ(e->flags,
+                  vst2::effFlagsCanReplacing | vst2::effFlagsIsSynth | vst2::effFlagsHasEditor);
         EXPECT_NE(e->processReplacing, nullptr);
         EXPECT_NE(e->process, nullptr);
     }
@@ -45,10 +46,14 @@ TEST(HostIdentity, InformationQueries) {
     EXPECT_EQ(host.dispatch(vst2::effGetNumProgramCategories), 1);
     EXPECT_EQ(host.dispatch(vst2::effGetTailSize), 0);
     EXPECT_EQ(host.dispatch(vst2::effGetChunk, 0, 0, text), 0);
-    // No editor yet: the editor opcodes answer 0.
+    // The panel's size is known before any open; without a parent window it does not open.
     vst2::ERect* rect = nullptr;
-    EXPECT_EQ(host.dispatch(vst2::effEditGetRect, 0, 0, &rect), 0);
+    ASSERT_EQ(host.dispatch(vst2::effEditGetRect, 0, 0, &rect), 1);
+    EXPECT_EQ(rect->right - rect->left, 769);
+    EXPECT_EQ(rect->bottom - rect->top, 505);
     EXPECT_EQ(host.dispatch(vst2::effEditOpen, 0, 0, nullptr), 0);
+    host.dispatch(vst2::effEditClose);
+    EXPECT_EQ(host.dispatch(vst2::effSetEditKnobMode, 0, 2), 1);  // always linear
     for (VstInt32 i : {0, 1000, 2117}) EXPECT_EQ(host.dispatch(vst2::effCanBeAutomated, i), 1);
     EXPECT_EQ(host.dispatch(vst2::effCanBeAutomated, 2118), 0);
 }

@@ -163,6 +163,8 @@ TEST_F(Parameters, ValueTexts) {
         {46, 0.3f, "70.0: 30.0"},  // Delay Mix
         {52, 0.0f, "100% Exp"},    // Env 1 Shape
         {52, 1.0f, "100% Cos"},
+        {52, 1.0f / 3.0f, "Linear"},  // the curve that plays at the thirds
+        {58, 2.0f / 3.0f, "100% Inv"},
         {53, 0.0f, "ignored"},      // Env 1 Release
         {50, 0.0f, "0"},            // Env 1 Attack
         {37, 1.0f / 24.0f, "Key"},  // Filter Mod Sync 1

@@ -16,8 +16,8 @@
 #include <thread>
 
 #include "kits/presets.h"
-#include "midilist.h"
 #include "plugin/drumsynth.h"
+#include "support/midilist.h"
 
 namespace {
 

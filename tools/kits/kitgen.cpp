@@ -23,8 +23,10 @@
 #include <string>
 #include <vector>
 
+#include "dsp/amp.h"
 #include "params/names.h"
 #include "params/parameters.h"
+#include "params/synctables.h"
 #include "params/utilities.h"
 
 using namespace drubel;
@@ -54,23 +56,22 @@ std::string trim(const std::string& s) {
 bool namedValue(int descriptorNumber, const std::string& text, float& value) {
     struct List {
         int descriptor;
-        const char* const* names;
         int count;
-        int (*position)(int);
+        const char* (*name)(int step);
     };
     const List lists[] = {
-        {kOsc1Shape, kShapeNames, 9, nullptr},
-        {kOsc2Shape, kShapeNames, 9, nullptr},
-        {kFilterType, kFilterTypeNames, 6, nullptr},
-        {kOutput, kOutputNames, 6, nullptr},
-        {kFilterModSync, kFilterModSyncNames, 25, filterModSyncNamePosition},
-        {kFirstDelayDescriptor + kDelaySync, kDelaySyncNames, 22, delaySyncNamePosition},
+        {kOsc1Shape, 9, [](int i) { return kShapeNames[i]; }},
+        {kOsc2Shape, 9, [](int i) { return kShapeNames[i]; }},
+        {kFilterType, 6, [](int i) { return kFilterTypeNames[i]; }},
+        {kOutput, kNumRoutes, [](int i) { return kOutputRoutes[i].name; }},
+        {kFilterModSync, kFilterModSyncSteps, [](int i) { return kFilterModSyncTable[i].name; }},
+        {kFirstDelayDescriptor + kDelaySync, kDelaySyncSteps,
+         [](int i) { return kDelaySyncTable[i].name; }},
     };
     for (const List& l : lists) {
         if (l.descriptor != descriptorNumber) continue;
         for (int step = 0; step < l.count; ++step) {
-            const int at = l.position ? l.position(step) : step;
-            if (text == l.names[at]) {
+            if (text == l.name(step)) {
                 value = static_cast<float>(step) / descriptor(descriptorNumber).steps;
                 return true;
             }

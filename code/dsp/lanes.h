@@ -1,0 +1,58 @@
+// Voices side by side in SIMD lanes: the serial recurrences of up to eight voices (the filter) or
+// sixteen envelopes run as one vector recurrence, with the same operations in the same order as
+// the plain forms, so every lane gives the plain form's bits. One kernel set per instruction set,
+// chosen at load from the CPU, or forced by DRUBEL_SIMD (plain, sse2, avx2, avx512).
+#pragma once
+
+#include <cstdint>
+
+#include "dsp/filterrun.h"
+#include "dsp/voiceloops.h"
+
+namespace drubel {
+
+enum class LaneIsa : int32_t { plain = 0, sse2 = 1, avx2 = 2, avx512 = 3 };
+
+constexpr int kFilterLanes = 8;     // voices in a group
+constexpr int kEnvelopeLanes = 16;  // their two envelopes each
+
+// The filters of a group for one processing call: each lane's run, its samples filtered in place,
+// its envelope, and its samples until the next update point (1 to 32, moved by the call).
+struct FilterLanes {
+    FilterRun run[kFilterLanes];
+    float* io[kFilterLanes];
+    const float* env[kFilterLanes];
+    int32_t counter[kFilterLanes];
+};
+
+// One chunk of the envelopes of a group: level = level * m - c, each sample written to out.
+struct EnvelopeLanes {
+    alignas(64) double level[kEnvelopeLanes];
+    alignas(64) double m[kEnvelopeLanes];
+    alignas(64) double c[kEnvelopeLanes];
+    float* out[kEnvelopeLanes];
+};
+
+struct LaneKernels {
+    void (*filter)(FilterLanes& lanes, int32_t count);
+    void (*envelopes)(EnvelopeLanes& lanes, int32_t count);
+    // The loops of dsp/voiceloops.h.
+    void (*mix)(const MixGains& g, float* io, const float* osc2, const float* levelEnv,
+                const float* crack, int32_t count);
+    void (*drive)(const DriveGains& g, float* buffer, int32_t count);
+    void (*amp)(const AmpGains& g, float* left, float* right, float* send, const float* signal,
+                const float* env, int32_t count);
+};
+
+// Whether this CPU runs the set; plain always does.
+bool laneIsaSupported(LaneIsa isa);
+// The set in use: the widest the CPU has unless DRUBEL_SIMD forced one (a set the CPU lacks
+// falls back to the widest it has below it).
+LaneIsa laneIsa();
+// For tests and benchmarks: makes `isa` the set in use, if supported; returns the set in use.
+LaneIsa setLaneIsa(LaneIsa isa);
+const char* laneIsaName(LaneIsa isa);
+// The kernels of the set in use; null for plain.
+const LaneKernels* laneKernels();
+
+}  // namespace drubel

@@ -1,0 +1,26 @@
+// The lane kernels compiled for avx512 (8 doubles to a vector); see dsp/laneskernels.inc.
+// GCC 12 warns of the undefined pass-through operand inside its own _mm512_min_pd.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+
+#include "dsp/lanes.h"
+
+namespace drubel {
+namespace lanes_avx512 {
+
+#define LANE_WIDTH 8
+// x < y ? x : y and x > y ? x : y, as single instructions.
+#define LANE_MIN(x, y) _mm512_min_pd(x, y)
+#define LANE_MAX(x, y) _mm512_max_pd(x, y)
+#include "dsp/laneskernels.inc"
+#undef LANE_WIDTH
+#undef LANE_MIN
+#undef LANE_MAX
+
+}  // namespace lanes_avx512
+
+extern const LaneKernels kLaneKernelsAvx512;
+const LaneKernels kLaneKernelsAvx512 = {&lanes_avx512::filterKernel, &lanes_avx512::envelopeKernel,
+                                        &mixSamples, &driveSamples, &ampSamples};
+
+}  // namespace drubel

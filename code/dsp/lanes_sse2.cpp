@@ -1,0 +1,31 @@
+// The lane kernels compiled for sse2 (2 doubles to a vector); see dsp/laneskernels.inc.
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
+#include "dsp/lanes.h"
+
+namespace drubel {
+namespace lanes_sse2 {
+
+#define LANE_WIDTH 2
+// x < y ? x : y and x > y ? x : y, as single instructions.
+#if defined(__SSE2__)
+#define LANE_MIN(x, y) _mm_min_pd(x, y)
+#define LANE_MAX(x, y) _mm_max_pd(x, y)
+#else
+#define LANE_MIN(x, y) ((x) < (y) ? (x) : (y))
+#define LANE_MAX(x, y) ((x) > (y) ? (x) : (y))
+#endif
+#include "dsp/laneskernels.inc"
+#undef LANE_WIDTH
+#undef LANE_MIN
+#undef LANE_MAX
+
+}  // namespace lanes_sse2
+
+extern const LaneKernels kLaneKernelsSse2;
+const LaneKernels kLaneKernelsSse2 = {&lanes_sse2::filterKernel, &lanes_sse2::envelopeKernel,
+                                      &mixSamples, &driveSamples, &ampSamples};
+
+}  // namespace drubel

@@ -1,0 +1,120 @@
+// The plug-in's panel: builds the frame and its controls on open, keeps them in step with the
+// parameters, and turns the user's edits into automated parameter changes bracketed for the
+// host.
+//
+// Threads: `parameterChanged` comes from any thread (the audio thread too) and only sets an
+// atomic mark per host parameter. Everything else runs on the host's GUI thread: `idle`
+// drains the marks and moves the controls of the selected sound and delay.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "controls/cabout.h"
+#include "controls/cclickframe.h"
+#include "controls/cledcontrol.h"
+#include "controls/csliderdisplay.h"
+#include "controls/panellistener.h"
+#include "gui/controls.h"
+#include "params/parameters.h"
+#include "plugin/panellink.h"
+
+namespace drubel {
+
+class PercussionPlugin;
+
+// Tags of the panel's views that show no parameter descriptor.
+enum PanelTag : int {
+    kTagNone = -1,
+    kTagEnvelope1 = -2,
+    kTagEnvelope2 = -3,
+    kTagSolo = -4,
+    kTagOsc1Coarse = -5,
+    kTagOsc1Fine = -6,
+    kTagOsc2Coarse = -7,
+    kTagOsc2Fine = -8,
+    kTagEditMenu = -9,
+    kTagRomMenu = -10,
+    kTagRename = -11,
+    kTagAbout = -12,
+    kTagKeyStrip = -13,
+    kTagKitMenu = -14,
+    kTagKitSounds = -15,  // -15 - kit
+};
+
+constexpr int kPanelWidth = 769;
+constexpr int kPanelHeight = 505;
+
+class PanelEditor : public PanelLink, public PanelListener, public gui::FrameOwner {
+public:
+    explicit PanelEditor(PercussionPlugin& plugin);
+    ~PanelEditor() override;
+
+    // PanelLink.
+    bool getRect(vst2::ERect** rect) override;
+    bool open(void* parentWindow) override;
+    void close() override;
+    void idle() override;
+    void parameterChanged(int index) override;
+
+    // Controls.
+    void valueChanged(gui::CDrawContext* context, gui::CControl* control) override;
+    void gestureBegin(int tag) override;
+    void gestureEnd(int tag) override;
+    // Frame.
+    void frameBeginEdit(int tag) override;
+    void frameEndEdit(int tag) override;
+    void frameIdle() override;
+
+    // The host parameter that an edit of the view with this tag changes; -1 for none.
+    int editTarget(int tag) const;
+    void refreshSelectedSound();
+    void refreshDelaySection();
+    void showHint(gui::CControl* control);
+
+    // For tests and benchmarks.
+    bool isOpen() const { return opened; }
+    CClickFrame* getFrame() const { return frame; }
+    gui::CControl* control(int descriptor) const { return controls[descriptor]; }
+    gui::CControl* pitchCoarseDisplay(int osc) const { return pitchCoarse[osc]; }
+    gui::CControl* pitchFineDisplay(int osc) const { return pitchFine[osc]; }
+    CLedControl* delayLeds() const { return delayIndicator; }
+    gui::CTextEdit* hint() const { return hintLine; }
+    CAbout* about() const { return aboutView; }
+    int getSelectedSound() const { return selectedSound; }
+    int getSelectedDelay() const { return selectedDelay; }
+    bool isGestureActive() const { return gestureActive; }
+
+private:
+    bool build(void* parentWindow);
+    gui::CControl* makeControl(int index);
+    void buildFixedViews();
+    void drainMarks();
+    void apply(int index);
+    void hintFor(int descriptorIndex, int hostIndex);
+    float pitchFromDisplays(int osc) const;
+    gui::CBitmap* bitmap(int id) const;
+
+    PercussionPlugin& plugin;
+    vst2::ERect rectangle{0, 0, kPanelHeight, kPanelWidth};
+    CClickFrame* frame = nullptr;
+    bool opened = false;
+    bool gestureActive = false;
+    gui::CControl* controls[kNumDescriptors] = {};
+    CLedControl* soloButton = nullptr;
+    gui::CTextEdit* hintLine = nullptr;
+    CSliderDisplay* pitchCoarse[2] = {};
+    CSliderDisplay* pitchFine[2] = {};
+    CLedControl* delayIndicator = nullptr;
+    CAbout* aboutView = nullptr;
+    int selectedSound = 0;
+    int selectedDelay = 0;
+    // Pictures 128 to 152 by id - 128; the sound keys' pictures (137 to 146) are the keyboard's.
+    gui::CBitmap* bitmaps[25] = {};
+
+    // One bit per host parameter, set by parameterChanged from any thread.
+    static constexpr int kMarkWords = (kNumParameters + 31) / 32;
+    std::atomic<uint32_t> marks[kMarkWords];
+};
+
+}  // namespace drubel

@@ -1,0 +1,209 @@
+// Voices in lanes: each voice's bookkeeping, oscillators, mixer, drive and amplifier run as in
+// DrumVoice::render, one voice after the other; the envelopes (two per voice) and the filters run
+// for the whole group at once in the lane kernels.
+#include "engine/voicegroup.h"
+
+#include <new>
+
+namespace drubel {
+
+namespace {
+
+constexpr int32_t kChunk = AdEnvelope::kLaneChunk;
+// Scratch: a filter input and an envelope input for unused lanes, then a chunk per envelope lane.
+constexpr int32_t kScratchChunks = kEnvelopeLanes * kChunk;
+
+}  // namespace
+
+bool VoiceGroups::allocate(int32_t blockSize) {
+    storage.reset();
+    capacity = 0;
+    const size_t perSlot = 5 * static_cast<size_t>(blockSize);
+    const size_t total = kFilterLanes * perSlot + 2 * static_cast<size_t>(blockSize) +
+                         static_cast<size_t>(kScratchChunks);
+    storage.reset(new (std::nothrow) float[total]());
+    if (!storage) return false;
+    float* p = storage.get();
+    for (int s = 0; s < kFilterLanes; ++s) {
+        slots[s].mix = p;
+        slots[s].osc2 = p + blockSize;
+        for (int m = 0; m < 3; ++m) slotModulation[s][m] = p + (2 + m) * blockSize;
+        slots[s].modulation = slotModulation[s];
+        p += perSlot;
+    }
+    scratch = p;
+    capacity = blockSize;
+    return true;
+}
+
+void VoiceGroups::begin(const VoiceBuffers& buffers, const SongTime& blockTime,
+                        int32_t blockCount) {
+    shared = buffers;
+    time = &blockTime;
+    count = blockCount;
+    kernels = blockCount <= capacity ? laneKernels() : nullptr;
+    for (VoiceBuffers& slot : slots) {
+        slot.outputs = buffers.outputs;
+        slot.delaySends = buffers.delaySends;
+    }
+    size = 0;
+}
+
+void VoiceGroups::add(DrumVoice& voice) {
+    if (kernels == nullptr || count <= 0 || !voice.fitsLanes(count)) {
+        flush();
+        voice.render(shared, *time, count);
+        return;
+    }
+    group[size++] = &voice;
+    if (size == kFilterLanes) flush();
+}
+
+void VoiceGroups::finish() {
+    flush();
+}
+
+void VoiceGroups::flush() {
+    if (size == 1) {
+        group[0]->render(shared, *time, count);
+    } else if (size > 1) {
+        DrumVoice::renderLanes(group, size, slots, *time, count, *kernels, scratch);
+    }
+    size = 0;
+}
+
+// The part of render() before and after the rendering of a block that starts no note after its
+// first sample; returns the time the filter sees (a new note's run has none).
+const SongTime* DrumVoice::beginLaneBlock(int32_t count, const SongTime* t) {
+    static const SongTime noSongTime{};
+    if (startOffset == 0) {
+        takeOverScheduledNote();
+        t = &noSongTime;
+    } else if (startOffset > 0 || pendingReleaseOffset >= count) {
+        releaseOffset = -1;
+    } else {
+        releaseOffset = pendingReleaseOffset;
+    }
+    env1.scheduleRelease(releaseOffset);
+    env2.scheduleRelease(releaseOffset);
+    return t;
+}
+
+void DrumVoice::endLaneBlock(int32_t count) {
+    if (startOffset >= count) {
+        startOffset -= count;
+        if (pendingReleaseOffset >= 0) pendingReleaseOffset -= count;
+        return;
+    }
+    if (startOffset < 0 && pendingReleaseOffset >= count) {
+        pendingReleaseOffset -= count;
+        return;
+    }
+    startOffset = -1;
+    releaseOffset = -1;
+    pendingReleaseOffset = -1;
+}
+
+void DrumVoice::renderLanes(DrumVoice* const* group, int32_t size, const VoiceBuffers* slots,
+                            const SongTime& time, int32_t count, const LaneKernels& kernels,
+                            float* scratch) {
+    const SongTime* times[kFilterLanes];
+    for (int32_t s = 0; s < size; ++s) times[s] = group[s]->beginLaneBlock(count, &time);
+
+    // Envelopes: each envelope's blocks of 32 after its release point, as AdEnvelope::process
+    // renders them, run in the kernel; a block whose threshold was crossed is rendered again.
+    const int32_t lanes = 2 * size;
+    AdEnvelope* env[kEnvelopeLanes];
+    float* buffer[kEnvelopeLanes];
+    double level[kEnvelopeLanes];
+    int32_t at[kEnvelopeLanes];
+    bool inKernel[kEnvelopeLanes];
+    float* const chunkScratch = scratch + 2 * static_cast<size_t>(count);
+    for (int32_t l = 0; l < lanes; ++l) {
+        DrumVoice& v = *group[l / 2];
+        env[l] = l % 2 == 0 ? &v.env1 : &v.env2;
+        buffer[l] = slots[l / 2].modulation[l % 2];
+        level[l] = env[l]->beginLanes(buffer[l], count, at[l]);
+    }
+    EnvelopeLanes e;
+    for (;;) {
+        bool any = false;
+        for (int32_t l = 0; l < kEnvelopeLanes; ++l) {
+            inKernel[l] = false;
+            e.level[l] = e.m[l] = e.c[l] = 0.0;
+            e.out[l] = chunkScratch + l * kChunk;
+            if (l >= lanes || at[l] + kChunk > count) continue;
+            any = true;
+            double m;
+            double c;
+            if (env[l]->laneRecurrence(level[l], m, c)) {
+                inKernel[l] = true;
+                e.level[l] = level[l];
+                e.m[l] = m;
+                e.c[l] = c;
+                e.out[l] = buffer[l] + at[l];
+            } else {
+                env[l]->renderAlone(buffer[l] + at[l], kChunk, level[l]);
+                at[l] += kChunk;
+            }
+        }
+        if (!any) break;
+        kernels.envelopes(e, kChunk);
+        for (int32_t l = 0; l < lanes; ++l) {
+            if (!inKernel[l]) continue;
+            if (env[l]->laneChunkHolds(e.level[l])) {
+                level[l] = e.level[l];
+            } else {
+                env[l]->renderAlone(buffer[l] + at[l], kChunk, level[l]);
+            }
+            at[l] += kChunk;
+        }
+    }
+    for (int32_t l = 0; l < lanes; ++l) {
+        const float result = env[l]->endLanes(buffer[l] + at[l], count - at[l], level[l]);
+        if (l % 2 == 1) group[l / 2]->activityLevel = result;
+    }
+
+    for (int32_t s = 0; s < size; ++s) {
+        DrumVoice& v = *group[s];
+        float* const* m = slots[s].modulation;
+        v.crack.process(m[2], count);
+        v.osc2.process(slots[s].osc2, slots[s].mix, m[v.osc2PitchEnvSource],
+                       m[v.osc2PitchEnvSource], count);
+        v.osc1.process(slots[s].mix, slots[s].osc2, m[v.osc1PitchEnvSource], m[v.osc1FmEnvSource],
+                       count);
+        kernels.mix(v.mixer.gains(), slots[s].mix, slots[s].osc2, m[v.osc2LevelEnvSource], m[2],
+                    count);
+    }
+
+    // Filters; unused lanes filter silence in the scratch buffer.
+    FilterLanes f;
+    for (int32_t s = 0; s < kFilterLanes; ++s) {
+        if (s < size) {
+            DrumVoice& v = *group[s];
+            v.filter.beginRun(f.run[s], *times[s]);
+            f.counter[s] = v.filter.samplesToUpdate();
+            f.io[s] = slots[s].mix;
+            f.env[s] = slots[s].modulation[v.filterEnvSource];
+        } else {
+            f.run[s] = f.run[0];
+            f.run[s].band = f.run[s].low = f.run[s].in1 = f.run[s].in2 = 0.0;
+            f.counter[s] = kFilterUpdateInterval;
+            f.io[s] = scratch;
+            f.env[s] = scratch + count;
+        }
+    }
+    kernels.filter(f, count);
+    for (int32_t s = 0; s < size; ++s) group[s]->filter.endRun(f.run[s], f.counter[s]);
+
+    for (int32_t s = 0; s < size; ++s) {
+        DrumVoice& v = *group[s];
+        kernels.drive(v.drive.gains(), slots[s].mix, count);
+        kernels.amp(v.amp.gains(), slots[s].outputs[v.outLeft], slots[s].outputs[v.outRight],
+                    slots[s].delaySends[v.delaySend], slots[s].mix,
+                    slots[s].modulation[v.ampEnvSource], count);
+        v.endLaneBlock(count);
+    }
+}
+
+}  // namespace drubel

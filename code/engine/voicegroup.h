@@ -1,0 +1,41 @@
+// Groups the sounding voices of a block into sets of up to eight that render side by side in SIMD
+// lanes, in voice order, so that every output sample is summed as by the plain voice loop.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "dsp/lanes.h"
+#include "engine/voice.h"
+
+namespace drubel {
+
+class VoiceGroups {
+public:
+    // Work buffers for blocks of up to `size` samples; false when memory runs out. Not on the
+    // audio thread.
+    bool allocate(int32_t size);
+
+    // One block: begin, then add each voice that renders, in voice order, then finish. A voice
+    // that fits no group (a note starting inside the block), and a group of one, render alone.
+    void begin(const VoiceBuffers& shared, const SongTime& time, int32_t count);
+    void add(DrumVoice& voice);
+    void finish();
+
+private:
+    void flush();
+
+    std::unique_ptr<float[]> storage;
+    int32_t capacity = 0;
+    VoiceBuffers slots[kFilterLanes] = {};
+    float* slotModulation[kFilterLanes][3] = {};
+    float* scratch = nullptr;
+    VoiceBuffers shared = {};
+    const SongTime* time = nullptr;  // the block piece's, for as long as it renders
+    const LaneKernels* kernels = nullptr;
+    int32_t count = 0;
+    DrumVoice* group[kFilterLanes] = {};
+    int32_t size = 0;
+};
+
+}  // namespace drubel

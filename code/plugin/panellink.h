@@ -1,0 +1,26 @@
+// The plug-in's side of its panel: the editor operations the host drives, and the note of every
+// parameter change. The editor library provides `createPanel`.
+#pragma once
+
+#include <memory>
+
+#include "vst2/aeffectx.h"
+
+namespace drubel {
+
+class PercussionPlugin;
+
+class PanelLink {
+public:
+    virtual ~PanelLink() = default;
+    virtual bool getRect(vst2::ERect** rect) = 0;
+    virtual bool open(void* parentWindow) = 0;
+    virtual void close() = 0;
+    virtual void idle() = 0;
+    // From any thread, the audio thread included: it only marks the change for the panel.
+    virtual void parameterChanged(int index) = 0;
+};
+
+std::unique_ptr<PanelLink> createPanel(PercussionPlugin& plugin);
+
+}  // namespace drubel

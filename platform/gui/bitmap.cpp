@@ -1,0 +1,48 @@
+#include "gui/bitmap.h"
+
+#include <climits>
+
+#include "gui/resources.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO
+#define STBI_NO_LINEAR
+#define STBI_NO_HDR
+#define STBI_FAILURE_USERMSG
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#endif
+#include <stb/stb_image.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace gui {
+
+CBitmap::CBitmap(int resourceId) : resourceId_(resourceId) {
+    const Resource file = findResource(resourceId);
+    if (file.data == nullptr || file.size > INT_MAX) return;
+    int w = 0, h = 0, channels = 0;
+    unsigned char* rgba =
+        stbi_load_from_memory(file.data, static_cast<int>(file.size), &w, &h, &channels, 4);
+    if (rgba == nullptr) return;
+    Image decoded(w, h);
+    if (decoded.valid()) {
+        const unsigned char* p = rgba;
+        uint32_t* out = decoded.data();
+        for (long i = 0, n = static_cast<long>(w) * h; i < n; ++i, p += 4) {
+            out[i] = (uint32_t{p[3]} << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+        }
+        image_ = std::move(decoded);
+    }
+    stbi_image_free(rgba);
+}
+
+void CBitmap::forget() {
+    if (--references_ <= 0) delete this;
+}
+
+}  // namespace gui

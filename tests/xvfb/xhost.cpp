@@ -1,0 +1,127 @@
+// A small VST 2 host for the X11 test: loads drubel.so, opens its panel in a top-level X11 window
+// of its own, calls the editor idle at 50 Hz and prints every automation and edit bracket the
+// plug-in sends. On SIGTERM it writes a screenshot of its window as PNG and exits.
+//
+//   drubel_xhost <drubel.so> <screenshot.png>
+#include <dlfcn.h>
+#include <poll.h>
+#include <xcb/xcb.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "vst2/aeffectx.h"
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#include <stb/stb_image_write.h>
+
+namespace {
+
+using namespace vst2;
+
+std::atomic<bool> stop{false};
+
+VstIntPtr callback(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void*, float opt) {
+    switch (opcode) {
+        case audioMasterVersion:
+            return 2400;
+        case audioMasterAutomate:
+            std::printf("automate %d %.6f\n", index, opt);
+            break;
+        case audioMasterBeginEdit:
+            std::printf("begin %d\n", index);
+            break;
+        case audioMasterEndEdit:
+            std::printf("end %d\n", index);
+            break;
+        default:
+            return 0;
+    }
+    std::fflush(stdout);
+    return 1;
+}
+
+bool screenshot(xcb_connection_t* c, xcb_window_t w, int width, int height, const char* path) {
+    xcb_get_image_reply_t* image = xcb_get_image_reply(
+        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, 0, 0, width, height, ~0u), nullptr);
+    if (image == nullptr) return false;
+    const uint8_t* data = xcb_get_image_data(image);
+    std::vector<unsigned char> rgb(static_cast<size_t>(width) * height * 3);
+    for (int i = 0; i < width * height; ++i) {
+        rgb[i * 3 + 0] = data[i * 4 + 2];
+        rgb[i * 3 + 1] = data[i * 4 + 1];
+        rgb[i * 3 + 2] = data[i * 4 + 0];
+    }
+    std::free(image);
+    return stbi_write_png(path, width, height, 3, rgb.data(), width * 3) != 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s drubel.so screenshot.png\n", argv[0]);
+        return 2;
+    }
+    std::signal(SIGTERM, [](int) { stop.store(true); });
+    void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        std::fprintf(stderr, "%s\n", dlerror());
+        return 1;
+    }
+    auto entry = reinterpret_cast<AEffect* (*)(HostCallback)>(dlsym(library, "VSTPluginMain"));
+    AEffect* effect = entry != nullptr ? entry(callback) : nullptr;
+    if (effect == nullptr) return 1;
+    effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
+    effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+    effect->dispatcher(effect, effSetBlockSize, 0, 256, nullptr, 0.0f);
+    effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+
+    ERect* rect = nullptr;
+    if (effect->dispatcher(effect, effEditGetRect, 0, 0, &rect, 0.0f) == 0 || rect == nullptr) {
+        return 1;
+    }
+    const int width = rect->right - rect->left, height = rect->bottom - rect->top;
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) return 1;
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t window = xcb_generate_id(c);
+    const uint32_t values[1] = {screen->black_pixel};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, width, height, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL,
+                      values);
+    const char title[] = "Drubel test host";
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        sizeof title - 1, title);
+    xcb_map_window(c, window);
+    xcb_flush(c);
+    const void* parent = reinterpret_cast<void*>(static_cast<uintptr_t>(window));
+    if (effect->dispatcher(effect, effEditOpen, 0, 0, const_cast<void*>(parent), 0.0f) == 0) {
+        std::fprintf(stderr, "the editor did not open\n");
+        return 1;
+    }
+    std::printf("open\n");
+    std::fflush(stdout);
+    float block[8][256];
+    float* outputs[8];
+    for (int i = 0; i < 8; ++i) outputs[i] = block[i];
+    while (!stop.load()) {
+        while (xcb_generic_event_t* e = xcb_poll_for_event(c)) std::free(e);
+        effect->dispatcher(effect, effEditIdle, 0, 0, nullptr, 0.0f);
+        effect->processReplacing(effect, nullptr, outputs, 256);
+        poll(nullptr, 0, 20);
+    }
+    const bool shot = screenshot(c, window, width, height, argv[2]);
+    effect->dispatcher(effect, effEditClose, 0, 0, nullptr, 0.0f);
+    effect->dispatcher(effect, effMainsChanged, 0, 0, nullptr, 0.0f);
+    effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+    xcb_destroy_window(c, window);
+    xcb_disconnect(c);
+    std::printf("closed\n");
+    return shot ? 0 : 1;
+}

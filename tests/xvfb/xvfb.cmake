@@ -1,0 +1,12 @@
+# The panel in a real X11 window under an Xvfb that the test starts (skipped without Xvfb and
+# xdotool). drubel_xhost is the small host it runs the plug-in in.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT DRUBEL_SANITIZE)
+    add_executable(drubel_xhost ${CMAKE_CURRENT_LIST_DIR}/xhost.cpp)
+    target_include_directories(drubel_xhost PRIVATE ${CMAKE_SOURCE_DIR}/platform)
+    target_link_libraries(drubel_xhost PRIVATE PkgConfig::DRUBEL_XCB ${CMAKE_DL_LIBS})
+    add_dependencies(drubel_xhost drubel)
+    add_test(NAME Panel.X11WindowUnderXvfb
+        COMMAND ${CMAKE_CURRENT_LIST_DIR}/run.sh $<TARGET_FILE:drubel_xhost> $<TARGET_FILE:drubel>
+            ${CMAKE_BINARY_DIR}/panel-xvfb.png)
+    set_tests_properties(Panel.X11WindowUnderXvfb PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+endif()
