@@ -2,8 +2,8 @@
 # Loads the LV2 bundle into a real host: Debian's Ardour 7, headless (ardour7-lua, Dummy backend),
 # in a private home with the bundle alone on LV2_PATH. session.lua plays three notes through it
 # and exports them with the default kit, then loads the "808 Kit" preset, edits it by MIDI
-# controller and saves the session; reload.lua loads the session without the controller and
-# exports what it plays, and, once more, with the preset loaded afresh. The first export is held
+# controller for a moment and saves the session; reload.lua loads the session and exports what it
+# plays, and, once more, with the preset loaded afresh. The first export is held
 # to what tests/ardour/check_export.py expects of the VST 2 plug-in; the loaded session must play
 # the edited kit, quieter than the preset. Installs Ardour when missing.
 # Usage: ardour.sh path/to/drubel.lv2
@@ -29,10 +29,15 @@ cat > "$XDG_CONFIG_HOME/ardour7/config" << 'XML'
 <Ardour><Config><Option name="hide-dummy-backend" value="0"/></Config></Ardour>
 XML
 
+. "$here/../ardour/lua.sh"
+clear_run() {  # what a crashed attempt of run $1 (with export $2) left
+    if [ "$1" = session ]; then rm -rf "$work/session" "$work/export"; fi
+    rm -f "$work/export/${2:-}.wav"
+}
 for run in "session" "reload restored" "reload 808"; do
     set -- $run
-    LV2_PATH=$work/lv2 timeout 300 ardour7-lua "$here/$1.lua" "$work" "$here/export.lua" ${2:-} \
-        >> "$work/session.log" 2>&1 ||
+    LV2_PATH=$work/lv2 ardour_lua "$work/session.log" "clear_run $run" "$here/$1.lua" "$work" \
+        "$here/export.lua" ${2:-} ||
         { echo "FAIL: Ardour's $run ended with an error"; cat "$work/session.log"; exit 1; }
 done
 failures=0

@@ -2,7 +2,8 @@
 -- once per process and loads a session only in a process of its own): a session with one MIDI
 -- track that plays the LV2 plug-in, fed by the note generator of tests/ardour/notes.lua; exports
 -- three seconds with the default kit, loads the "808 Kit" preset, lets controller.lua edit the
--- kit by MIDI and saves the session. Prints "fact name value" lines for ardour.sh.
+-- kit by MIDI for a moment, takes it out again and saves the session. Prints "fact name value"
+-- lines for ardour.sh.
 local out, rate = arg[1], 48000
 assert (AudioEngine:set_backend ("None (Dummy)", "", ""), "no Dummy backend")
 assert (create_session (out .. "/session", "drubel", rate), "no session")
@@ -42,6 +43,9 @@ controller = ARDOUR.LuaAPI.new_luaproc (Session, "Drubel Test Controller")
 assert (not controller:isnil (), "no controller")
 assert (track:add_processor_by_index (controller, 1, nil, true) == 0, "controller not added")
 ARDOUR.LuaAPI.usleep (300000)  -- the engine runs its cycles meanwhile
+assert (track:remove_processor (controller, nil, true) == 0, "controller not removed")
+print ("fact controller removed")
+ARDOUR.LuaAPI.usleep (100000)
 Session:save_state ("", false, false, false, false, false)
 -- Lua's references go before the session: collected after it, they would free what it freed.
 info, tracks, track, notes, plugin, preset, controller = nil, nil, nil, nil, nil, nil, nil
