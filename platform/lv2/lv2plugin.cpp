@@ -527,8 +527,9 @@ LV2_State_Status Instrument::save(LV2_State_Store_Function store, LV2_State_Hand
         for (int attempt = 0; attempt < 1000; ++attempt) {
             const uint32_t before = renames.load();
             for (int k = 0; k < kNumPrograms; ++k) {
-                std::memcpy(names[k], plugin->kit(k).name, kKitNameSize);
-                names[k][kKitNameSize - 1] = '\0';
+                // Up to the end of the name only, so that the state holds no stray bytes.
+                std::memset(names[k], 0, kKitNameSize);
+                copyText(names[k], plugin->kit(k).name, kKitNameSize);
             }
             if ((before & 1u) == 0 && renames.load() == before) break;
             std::this_thread::yield();

@@ -42,7 +42,9 @@ LD_LIBRARY_PATH=/usr/lib/ardour7 timeout 120 /usr/lib/ardour7/ardour-vst-scanner
 grep -q 'n_outputs="8"' "$work/scan.log" && grep -q 'is_instrument="1"' "$work/scan.log" ||
     { echo "FAIL: the scanner did not see an instrument with 8 outputs"; cat "$work/scan.log"; exit 1; }
 
-LXVST_PATH=$work/vst timeout 300 ardour7-lua "$here/session.lua" "$work" > "$work/session.log" 2>&1 ||
+. "$here/lua.sh"
+fresh_session() { rm -rf "$work/session" "$work/export"; : > "$work/session.log"; }
+LXVST_PATH=$work/vst ardour_lua "$work/session.log" fresh_session "$here/session.lua" "$work" ||
     { echo "FAIL: the Ardour session ended with an error"; cat "$work/session.log"; exit 1; }
 fact() { sed -n "s/^fact $1[[:space:]]*//p" "$work/session.log"; }
 failures=0

@@ -45,4 +45,7 @@ for i = 0, 2111 do
     sum = sum + ARDOUR.LuaAPI.get_processor_param (track:the_instrument (), i, true)
 end
 print (string.format ("fact preset_sum %.4f", sum))
+-- Lua's references go before the session: collected after it, they would free what it freed.
+info, tracks, track, notes, plugin, export = nil, nil, nil, nil, nil, nil
+collectgarbage ()
 close_session ()

@@ -1,13 +1,13 @@
--- A controller for tests/lv2/session.lua: passes its MIDI on and adds, on every cycle of a rolling
--- transport, controller 47 with value 20 on channel 1 (Amp Volume of sound 1): an edit made
--- inside the plug-in, which the host's port values do not show.
+-- A controller for tests/lv2/session.lua: passes its MIDI on and adds, on every cycle, controller
+-- 47 with value 20 on channel 1 (Amp Volume of sound 1): an edit made inside the plug-in, which
+-- the host's port values do not show.
 ardour {
     ["type"]    = "dsp",
     name        = "Drubel Test Controller",
     category    = "Utility",
     license     = "MIT",
     author      = "Drubel",
-    description = [[Passes MIDI on and sends controller 47 = 20 on channel 1 while rolling.]]
+    description = [[Passes MIDI on and sends controller 47 = 20 on channel 1 on every cycle.]]
 }
 
 function dsp_ioconfig ()
@@ -15,11 +15,8 @@ function dsp_ioconfig ()
 end
 
 function dsp_run (_, _, n_samples)
-    local cnt = 1
-    if Session:transport_rolling () then
-        midiout[cnt] = { time = 1, data = { 0xB0, 47, 20 } }
-        cnt = cnt + 1
-    end
+    midiout[1] = { time = 1, data = { 0xB0, 47, 20 } }
+    local cnt = 2
     for _, b in pairs (midiin) do
         midiout[cnt] = { time = b["time"], data = b["data"] }
         cnt = cnt + 1

@@ -122,7 +122,6 @@ public:
         optionsF = {LV2_OPTIONS__options, options};
         boundedF = {LV2_BUF_SIZE__boundedBlockLength, nullptr};
         features = {&mapF, &unmapF, &optionsF, &boundedF, nullptr};
-        lv2_atom_forge_init(&forge, &w.mapFeature);
         if (w.plugin == nullptr) return;
         instance = lilv_plugin_instantiate(w.plugin, rate, features.data());
         if (instance == nullptr) return;
@@ -214,6 +213,8 @@ public:
         readNotify();
     }
     void writeEvents() {
+        LV2_Atom_Forge forge;
+        lv2_atom_forge_init(&forge, &w.mapFeature);
         lv2_atom_forge_set_buffer(&forge, reinterpret_cast<uint8_t*>(control.data()), kEventBytes);
         LV2_Atom_Forge_Frame seq;
         lv2_atom_forge_sequence_head(&forge, &seq, 0);
@@ -341,7 +342,6 @@ private:
     LV2_Options_Option options[2];
     LV2_Feature mapF, unmapF, optionsF, boundedF;
     std::array<const LV2_Feature*, 5> features;
-    LV2_Atom_Forge forge;
     std::vector<uint64_t> control = std::vector<uint64_t>(kEventBytes / 8);
     std::vector<uint64_t> notify = std::vector<uint64_t>(kEventBytes / 8);
     std::vector<Pending> pending;

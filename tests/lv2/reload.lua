@@ -1,30 +1,19 @@
--- Run by ardour7-lua (tests/lv2/ardour.sh) after session.lua, in a process of its own: loads the
--- saved session, takes the controller out and exports again; the plug-in's saved state must hold
--- the controller's edit, which the session's port values do not show.
-local out, rate = arg[1], 48000
+-- Run by ardour7-lua (tests/lv2/ardour.sh) after session.lua, each run a process of its own:
+-- loads the saved session. With "restored", exports it as it is: the plug-in's saved state must
+-- hold the controller's edit, which the session's port values do not show. With "808", loads the
+-- "808 Kit" preset first, for the level of the kit without the edit.
+local out, what = arg[1], arg[3]
 assert (AudioEngine:set_backend ("None (Dummy)", "", ""), "no Dummy backend")
 assert (load_session (out .. "/session", "drubel"), "the saved session does not load")
-local route = Session:route_by_name ("Drubel")
-assert (not route:isnil (), "no Drubel track after loading")
-local i = 0
-while true do
-    local proc = route:nth_processor (i)
-    if proc:isnil () then break end
-    if proc:display_name () == "Drubel Test Controller" then
-        assert (route:remove_processor (proc, nil, true) == 0, "controller not removed")
-        print ("fact controller removed")
-        break
-    end
-    i = i + 1
+if what == "808" then
+    local route = Session:route_by_name ("Drubel")
+    assert (not route:isnil (), "no Drubel track after loading")
+    local plugin = route:the_instrument ():to_insert ():plugin (0)
+    assert (plugin:load_preset (plugin:preset_by_label ("808 Kit")), "no 808 Kit preset")
+    route, plugin = nil, nil
 end
-local e = Session:simple_export ()
-e:set_name ("restored")
-e:set_folder (out .. "/export")
-e:set_range (0, 3 * rate)
-assert (e:set_preset ("75969a1c-3133-4694-864b-a1fa50e43348"), "no WAV preset")
-assert (e:check_outputs (), "nothing to export")
-assert (e:run_export (), "export failed")
-print ("fact exported 4")
-e = nil
-collectgarbage ()
+dofile (arg[2])
+export (what)
+print ("fact exported " .. what)
+collectgarbage ()  -- before the session goes, not after
 close_session ()
