@@ -20,8 +20,7 @@ if(LV2_FOUND AND TARGET drubel AND CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CM
         VERBATIM)
     add_custom_target(drubel_lv2_ttl ALL DEPENDS ${DRUBEL_LV2_TTL})
 
-    add_library(drubel_lv2 MODULE ${CMAKE_SOURCE_DIR}/platform/lv2/lv2plugin.cpp
-        ${CMAKE_SOURCE_DIR}/platform/lv2/nopanel.cpp)
+    add_library(drubel_lv2 MODULE ${CMAKE_SOURCE_DIR}/platform/lv2/lv2plugin.cpp)
     if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
         target_sources(drubel_lv2 PRIVATE ${CMAKE_SOURCE_DIR}/platform/linux/glibccompat.cpp)
     endif()
@@ -30,8 +29,8 @@ if(LV2_FOUND AND TARGET drubel AND CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CM
     set_target_properties(drubel_lv2 PROPERTIES PREFIX "" OUTPUT_NAME "drubel_dsp" SUFFIX ".so"
         LIBRARY_OUTPUT_DIRECTORY ${DRUBEL_LV2_BUNDLE})
     # Hosts unload the library with their last instance (lilv does); a library with a C++
-    # runtime of its own would leave that runtime's exception pool behind each time. With no
-    # panel (nopanel.cpp) the window layer's X library is not needed, and is not named.
+    # runtime of its own would leave that runtime's exception pool behind each time. The
+    # plug-in object without its panel (code/plugin/nopanel.cpp) needs no X library.
     target_link_options(drubel_lv2 PRIVATE -static-libstdc++ -static-libgcc
         -Wl,--exclude-libs,ALL -Wl,-z,nodelete -Wl,--as-needed
         -Wl,--version-script=${CMAKE_CURRENT_LIST_DIR}/exports.map)
