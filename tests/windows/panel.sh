@@ -29,13 +29,17 @@ export DISPLAY
 wineserver -k 2> /dev/null || true
 wineserver -w
 
+# Wine's drive Z: is the root of the file system.
+windows_path() { echo "Z:${1//\//\\}"; }
+
 fail=0
 for dir in "$@"; do
+    dir=$(cd "$dir" && pwd)
     name=$(basename "$dir")
     log=$dir/winpanel.log
     status=0
-    (cd "$dir" && wine drubel_winpanel.exe drubel.dll "$(winepath -w "$golden")" \
-        "$(winepath -w "$dir")") 2>&1 | tr -d '\r' > "$log" || status=$?
+    (cd "$dir" && wine drubel_winpanel.exe drubel.dll "$(windows_path "$golden")" \
+        "$(windows_path "$dir")") 2>&1 | tr -d '\r' > "$log" || status=$?
     wineserver -w
     grep -E '^(FAIL|  |panel|drag|wheel)' "$log" || true
     summary=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$log" | tail -1 || true)

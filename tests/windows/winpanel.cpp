@@ -114,8 +114,11 @@ HWND makeHostWindow(int x, int y) {
         c.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
         registered = RegisterClassW(&c) != 0;
     }
-    HWND w = CreateWindowExW(0, L"DrubelTestHost", L"Drubel", WS_POPUP | WS_VISIBLE, x, y, kWidth,
-                             kHeight, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND w = CreateWindowExW(0, L"DrubelTestHost", L"Drubel", WS_POPUP, x, y, kWidth, kHeight,
+                             nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    // Shown without activation, wine leaves the window to no window manager, and destroying it
+    // need not wait for one.
+    ShowWindow(w, SW_SHOWNOACTIVATE);
     UpdateWindow(w);
     return w;
 }
@@ -298,6 +301,13 @@ void panelsAndInput(HMODULE library) {
     check(std::fabs(a->getParameter(a, kCutoff) - 0.8f) < 0.001f, "the plug-in has 0.8");
     check(records[1].calls.empty() && b->getParameter(b, kCutoff) == cutoffB,
           "the other instance saw nothing");
+
+    // Keys: a click opens B's filter sync menu over the panel, and Escape closes it unchosen.
+    postAll(panelB, {{WM_LBUTTONDOWN, MK_LBUTTON, 430, 221, 20}, {WM_LBUTTONUP, 0, 430, 221, 20}});
+    check(differing(capture(hostB), golden, kWhole, false) > 0, "a click opens the menu");
+    postAll(panelB, {{WM_KEYDOWN, VK_ESCAPE, 0, 0, 20}});
+    checkGolden(capture(hostB), "panel-b-escape");
+    check(records[1].calls.empty(), "the menu closed by Escape changed nothing");
 
     // What idle presented equals a panel drawn whole: the moved knob as a new panel shows it.
     const std::vector<uint32_t> moved = capture(hostA);
