@@ -38,7 +38,7 @@ for dir in "$@"; do
     name=$(basename "$dir")
     log=$dir/winpanel.log
     status=0
-    (cd "$dir" && wine drubel_winpanel.exe drubel.dll "$(windows_path "$golden")" \
+    (cd "$dir" && timeout 120 wine drubel_winpanel.exe drubel.dll "$(windows_path "$golden")" \
         "$(windows_path "$dir")") 2>&1 | tr -d '\r' > "$log" || status=$?
     wineserver -w
     grep -E '^(FAIL|  |panel|drag|wheel)' "$log" || true

@@ -224,7 +224,21 @@ struct Post {
     WPARAM keys;  // for the wheel: its delta and key state
     int x, y;
     DWORD pauseMs;
+    bool input = false;  // sent as the user's mouse (SendInput), not posted to the panel
 };
+
+void sendInput(HWND panel, const Post& p) {
+    POINT s{p.x, p.y};
+    ClientToScreen(panel, &s);
+    INPUT i{};
+    i.type = INPUT_MOUSE;
+    i.mi.dx = MulDiv(s.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+    i.mi.dy = MulDiv(s.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    i.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    if (p.message == WM_LBUTTONDOWN) i.mi.dwFlags |= MOUSEEVENTF_LEFTDOWN;
+    if (p.message == WM_LBUTTONUP) i.mi.dwFlags |= MOUSEEVENTF_LEFTUP;
+    SendInput(1, &i, sizeof i);
+}
 
 void postAll(HWND panel, const std::vector<Post>& posts) {
     std::thread sender([panel, &posts] {
@@ -235,7 +249,11 @@ void postAll(HWND panel, const std::vector<Post>& posts) {
                 ClientToScreen(panel, &s);
                 where = MAKELPARAM(s.x, s.y);
             }
-            PostMessageW(panel, p.message, p.keys, where);
+            if (p.input) {
+                sendInput(panel, p);
+            } else {
+                PostMessageW(panel, p.message, p.keys, where);
+            }
             Sleep(p.pauseMs);
         }
     });
@@ -326,6 +344,17 @@ void panelsAndInput(HMODULE library) {
                      {WM_LBUTTONUP, MK_CONTROL, 437, 110, 20}});
     const float reset = oneGesture(records[0].calls, kCutoff, "ctrl-click");
     check(reset == cutoffB, "Ctrl-click gives the default back");
+
+    // The user's mouse: a drag that leaves the window and ends below it still ends, as the
+    // panel holds the mouse; Cutoff goes down to 0 on the way.
+    records[0].calls.clear();
+    std::vector<Post> out{{WM_MOUSEMOVE, 0, 437, 110, 20, true},
+                          {WM_LBUTTONDOWN, 0, 437, 110, 30, true}};
+    for (int y = 150; y <= 590; y += 40) out.push_back({WM_MOUSEMOVE, 0, 437, y, 20, true});
+    out.push_back({WM_LBUTTONUP, 0, 437, 590, 30, true});
+    postAll(panelA, out);
+    const float outside = oneGesture(records[0].calls, kCutoff, "drag out of the window");
+    check(outside == 0.0f, "the drag out of the window takes Cutoff to 0");
 
     // The wheel on B's Resonance, which starts at 0: one notch up, then one with Shift.
     const float r0 = b->getParameter(b, kResonance);
