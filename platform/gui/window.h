@@ -1,7 +1,7 @@
 // The platform half of the GUI kit: a window that shows the frame's image and delivers mouse
-// and keys. Each platform provides one (X11 on Linux); the offscreen window serves tests and
-// benchmarks. The kit's modal mouse loops read the mouse through `trackMouse`, so that a loop
-// ends when the button is released, the window goes away or its connection breaks.
+// and keys. Each platform provides one (X11 on Linux, Win32 on Windows); the offscreen window
+// serves tests and benchmarks. The kit's modal mouse loops read the mouse through `trackMouse`, so
+// that a loop ends when the button is released, the window goes away or its connection breaks.
 #pragma once
 
 #include <memory>
