@@ -1,10 +1,11 @@
 // The panel in a Win32 window, for wine under Xvfb: a small host opens the editors of two
 // instances in top-level windows of its own, pumps messages and calls the editor idle as hosts
 // do, captures each window's client area with BitBlt and compares it with the Linux panel's
-// golden image pixel for pixel. Mouse input comes as posted messages from a second thread while
-// the host idles, as a user's would: a drag and a Ctrl-click on a knob of one panel, the wheel
-// with and without Shift on the other. Then the cases of a host's window life: the parent
-// destroyed before the editor is closed, and the window class given back when the DLL is
+// golden image pixel for pixel. Input comes from a second thread while the host idles, as a
+// user's would: posted messages drag and Ctrl-click a knob of one panel, open a menu on the other
+// and close it with Escape, and turn a knob with the wheel with and without Shift; the user's
+// mouse (SendInput) drags a knob out of the window. Then the cases of a host's window life: the
+// parent destroyed before the editor is closed, and the window class given back when the DLL is
 // unloaded, so that a second load opens its panel again. Prints "N passed, M failed".
 //
 //   drubel_winpanel.exe <drubel.dll> <golden.png> <folder for captures that differ>
@@ -208,6 +209,13 @@ long differing(const std::vector<uint32_t>& x, const std::vector<uint32_t>& y, A
     return n;
 }
 
+std::vector<uint32_t>& withoutHint(std::vector<uint32_t>& pixels) {
+    for (int row = 282; row < 298 && !pixels.empty(); ++row) {
+        for (int col = 524; col < 700; ++col) pixels[static_cast<size_t>(row) * kWidth + col] = 0;
+    }
+    return pixels;
+}
+
 std::string folder;
 std::vector<uint32_t> golden;
 
@@ -327,15 +335,18 @@ void panelsAndInput(HMODULE library) {
     checkGolden(capture(hostB), "panel-b-escape");
     check(records[1].calls.empty(), "the menu closed by Escape changed nothing");
 
-    // What idle presented equals a panel drawn whole: the moved knob as a new panel shows it.
-    const std::vector<uint32_t> moved = capture(hostA);
+    // What idle presented equals a panel drawn whole, but for the hint line, which names the
+    // control last touched and is empty in a new panel.
+    std::vector<uint32_t> moved = capture(hostA);
     const Area knob{418, 91, 456, 129};
     check(differing(moved, golden, knob, false) > 0, "the knob shows its new value");
     dispatch(a, effEditClose);
     check(!IsWindow(panelA), "closing the editor destroys its window");
     check(openEditor(a, hostA), "the editor opens again");
     run({a, b}, 200);
-    check(differing(capture(hostA), moved, knob) == 0, "a new panel shows the knob the same");
+    std::vector<uint32_t> fresh = capture(hostA);
+    check(differing(withoutHint(fresh), withoutHint(moved), kWhole) == 0,
+          "a new panel shows the same picture");
     panelA = GetWindow(hostA, GW_CHILD);
 
     // Ctrl-click: the knob's default, in one gesture.
