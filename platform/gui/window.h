@@ -57,8 +57,10 @@ public:
     virtual bool trackMouse(MouseState& state) = 0;
     // The mouse position in window coordinates, if the pointer is known.
     virtual bool mousePosition(CPoint& where) = 0;
-    // Asks for the keyboard, so that typing reaches the panel and not the host.
+    // Asks for the keyboard, so that typing reaches the panel and not the host, and gives it
+    // back.
     virtual void takeKeyboardFocus() {}
+    virtual void releaseKeyboardFocus() {}
 };
 
 using WindowFactory = std::unique_ptr<Window> (*)(void* parent, int width, int height);

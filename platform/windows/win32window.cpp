@@ -149,10 +149,6 @@ public:
 
     bool pumpEvents(WindowEvents& sink) override {
         if (gone()) return false;
-        if (focusLost_) {
-            focusLost_ = false;
-            sink.onFocusLost();
-        }
         // Each event leaves the queue before it is delivered: a modal loop that it starts reads
         // the ones behind it.
         while (!events_.empty() && !gone()) {
@@ -178,6 +174,10 @@ public:
                     sink.onKeyDown(e.character, e.virtualKey, e.buttons);
                     break;
             }
+        }
+        if (focusLost_ && !gone()) {
+            focusLost_ = false;
+            sink.onFocusLost();
         }
         return !gone();
     }
@@ -208,6 +208,14 @@ public:
 
     void takeKeyboardFocus() override {
         if (!gone()) SetFocus(hwnd_);
+    }
+
+    // The keys go back to the host's window; the panel asked for that, so it is no loss.
+    void releaseKeyboardFocus() override {
+        if (gone() || GetFocus() != hwnd_) return;
+        releasing_ = true;
+        SetFocus(GetParent(hwnd_));
+        releasing_ = false;
     }
 
 private:
@@ -279,7 +287,7 @@ private:
             case WM_GETDLGCODE:
                 return DLGC_WANTALLKEYS | DLGC_WANTCHARS | DLGC_WANTARROWS;
             case WM_KILLFOCUS:
-                focusLost_ = true;
+                if (!releasing_) focusLost_ = true;  // told at the next pump
                 break;
             case WM_DESTROY:
                 destroyed_ = true;
@@ -351,6 +359,7 @@ private:
     HWND hwnd_ = nullptr;
     bool destroyed_ = false;
     bool focusLost_ = false;
+    bool releasing_ = false;
     int width_ = 0;
     int height_ = 0;
     int held_ = 0;  // buttons held, as the messages tell
