@@ -11,6 +11,7 @@
 #include <new>
 #include <thread>
 
+#include "counting.h"
 #include "support/midilist.h"
 #include "testhost.h"
 
@@ -101,6 +102,14 @@ void operator delete[](void* p, size_t) noexcept {
 }
 
 namespace drubel::test {
+
+void countAllocations(bool on) {
+    counting.store(on);
+}
+
+long countedAllocations() {
+    return allocations.load();
+}
 
 namespace {
 

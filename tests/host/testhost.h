@@ -49,10 +49,15 @@ public:
     using Entry = AEffect* (*)(vst2::HostCallback);
     static Entry entry(const char* name) { return reinterpret_cast<Entry>(dlsym(library(), name)); }
 
+    // The plug-in library to load from, when not the one that library() opens.
+    void* libraryHandle = nullptr;
+
     // Creates an instance through VSTPluginMain and sends effOpen; null if refused.
     AEffect* load(const char* entryName = "VSTPluginMain") {
         current() = this;
-        Entry e = entry(entryName);
+        Entry e = libraryHandle != nullptr
+                      ? reinterpret_cast<Entry>(dlsym(libraryHandle, entryName))
+                      : entry(entryName);
         effect = e != nullptr ? e(&TestHost::callback) : nullptr;
         current() = nullptr;
         if (effect != nullptr) {
