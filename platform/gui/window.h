@@ -1,7 +1,7 @@
 // The platform half of the GUI kit: a window that shows the frame's image and delivers mouse
-// and keys. Each platform provides one (X11 on Linux); the offscreen window serves tests and
-// benchmarks. The kit's modal mouse loops read the mouse through `trackMouse`, so that a loop
-// ends when the button is released, the window goes away or its connection breaks.
+// and keys. Each platform provides one (X11 on Linux, Win32 on Windows); the offscreen window
+// serves tests and benchmarks. The kit's modal mouse loops read the mouse through `trackMouse`, so
+// that a loop ends when the button is released, the window goes away or its connection breaks.
 #pragma once
 
 #include <memory>
@@ -24,13 +24,20 @@ public:
     virtual void onKeyDown(int character, int virtualKey, int modifiers) = 0;
     // The window needs `area` shown again.
     virtual void onExpose(const CRect& area) = 0;
+    // The window lost the keyboard focus to another window.
+    virtual void onFocusLost() {}
 };
 
 enum VirtualKey : int {
     kVirtualKeyNone = 0,
     kVirtualKeyReturn,
     kVirtualKeyEscape,
-    kVirtualKeyBack
+    kVirtualKeyBack,
+    kVirtualKeyDelete,
+    kVirtualKeyLeft,
+    kVirtualKeyRight,
+    kVirtualKeyHome,
+    kVirtualKeyEnd,
 };
 
 struct MouseState {
@@ -50,6 +57,10 @@ public:
     virtual bool trackMouse(MouseState& state) = 0;
     // The mouse position in window coordinates, if the pointer is known.
     virtual bool mousePosition(CPoint& where) = 0;
+    // Asks for the keyboard, so that typing reaches the panel and not the host, and gives it
+    // back.
+    virtual void takeKeyboardFocus() {}
+    virtual void releaseKeyboardFocus() {}
 };
 
 using WindowFactory = std::unique_ptr<Window> (*)(void* parent, int width, int height);

@@ -8,6 +8,7 @@
 
 #include "plugin/drumsynth.h"
 #include "windows/module.h"
+#include "windows/win32window.h"
 
 namespace {
 HINSTANCE module = nullptr;
@@ -17,8 +18,10 @@ void* drubel::moduleHandle() {
     return module;
 }
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     if (reason == DLL_PROCESS_ATTACH) module = instance;
+    // Unloaded by FreeLibrary (not at process exit): a later load may sit at another address.
+    if (reason == DLL_PROCESS_DETACH && reserved == nullptr) gui::unregisterPanelWindowClass();
     return TRUE;
 }
 

@@ -10,3 +10,4 @@ target_link_options(drubel PRIVATE -Wl,--no-undefined)
 
 # The test host that runs under wine (tests/windows).
 include(${CMAKE_SOURCE_DIR}/tests/windows/winhost.cmake)
+include(${CMAKE_SOURCE_DIR}/tests/windows/winpanel.cmake)

@@ -2,7 +2,8 @@
 # Cross-builds both Windows DLLs and checks each under wine with the test host of this folder:
 # its binary-interface checks, and the renders and parameter texts compared with those of the
 # Linux plug-in in BUILD (default build/), written afresh by the Linux test host. Also checks that
-# each DLL exports only its two entry points and imports only system DLLs.
+# each DLL exports only its two entry points and imports only system DLLs, and (panel.sh) that
+# each DLL's panel shows the Linux panel's picture and takes the mouse.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-${DRUBEL_BUILD_DIR:-$root/build}}
@@ -49,7 +50,7 @@ for dir in "$win64" "$win32"; do
         fail=1
     fi
     for i in $imports; do
-        case ${i,,} in kernel32.dll | advapi32.dll | msvcrt.dll) ;; *)
+        case ${i,,} in kernel32.dll | advapi32.dll | msvcrt.dll | user32.dll | gdi32.dll) ;; *)
             echo "FAIL: $dll imports $i"
             fail=1
             ;;
@@ -70,6 +71,8 @@ for dir in "$win64" "$win32"; do
         fail=1
     fi
 done
+# The panel in a window of each DLL, under an Xvfb of its own.
+"$root/tests/windows/panel.sh" "$win64" "$win32" || fail=1
 finished=$(date +%s)
 echo "windows: packages $((installed - started)) s, builds $((built - installed)) s," \
     "wine runs $((finished - built)) s"
