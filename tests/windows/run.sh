@@ -58,18 +58,30 @@ for dir in "$win64" "$win32"; do
     done
 
     cp "$reference" "$dir/winhost-reference.txt"
-    log=$dir/winhost.log
-    status=0
-    # The console's line ends are CR LF.
-    (cd "$dir" && wine drubel_winhost.exe drubel.dll --check winhost-reference.txt) 2>&1 |
-        tr -d '\r' > "$log" || status=$?
-    wineserver -w
-    grep -E '^(FAIL|  |equal)' "$log" || true
-    summary=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$log" | tail -1 || true)
-    echo "$name: ${summary:-no result line under wine (exit status $status)}"
-    if [ -z "$summary" ] || [ "${summary#* passed, }" != "0 failed" ] || [ $status -ne 0 ]; then
-        fail=1
+    # Every voice-lane path the DLL and this CPU have, forced in turn (the lanes fall back to
+    # the widest the CPU has): each must give the Linux plug-in's samples.
+    isas="default plain"
+    if [ $name = win64 ]; then
+        isas="default plain sse2"
+        grep -qw avx2 /proc/cpuinfo && isas="$isas avx2"
+        grep -qw avx512f /proc/cpuinfo && isas="$isas avx512"
     fi
+    for isa in $isas; do
+        log=$dir/winhost-$isa.log
+        status=0
+        simd=()
+        [ $isa = default ] || simd=(DRUBEL_SIMD=$isa)
+        # The console's line ends are CR LF.
+        (cd "$dir" && env "${simd[@]}" wine drubel_winhost.exe drubel.dll --check \
+            winhost-reference.txt) 2>&1 | tr -d '\r' > "$log" || status=$?
+        wineserver -w
+        grep -E '^(FAIL|  |equal)' "$log" || true
+        summary=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$log" | tail -1 || true)
+        echo "$name ($isa lanes): ${summary:-no result line under wine (exit status $status)}"
+        if [ -z "$summary" ] || [ "${summary#* passed, }" != "0 failed" ] || [ $status -ne 0 ]; then
+            fail=1
+        fi
+    done
 done
 # The panel in a window of each DLL, under an Xvfb of its own.
 "$root/tests/windows/panel.sh" "$win64" "$win32" || fail=1
