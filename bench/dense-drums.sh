@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A dense drum file (60 s at 140 BPM, four hits on every sixteenth) played by drubel-render with
-# a factory kit and by fluidsynth with the General MIDI sound font (reverb and chorus off,
-# polyphony 64), in turns, in one run: CPU time of the whole process (user + system) per second
-# of audio, and of the render loop alone (the same minus a one-note file's, which is start-up).
+# a factory kit (64 voices) and by fluidsynth with the General MIDI sound font (reverb and chorus
+# off, polyphony 64), in turns, in one run: CPU time of the whole process (user + system) per
+# second of the song and per second of audio written, and of the render loop alone (the same
+# minus a one-sixteenth file's, which is the start-up).
 #
 #   bench/dense-drums.sh [BUILD_DIR] [RUNS] [KIT]     defaults: build, 7, 1
 set -euo pipefail
@@ -54,7 +55,7 @@ song(60, sys.argv[1] + "/dense.mid")
 song(60 * 4 / 140 / 4, sys.argv[1] + "/one.mid")  # a single sixteenth
 PY
 
-render=("$build/drubel-render" -q -k "$kit" -r 48000 --voices 64 --tail 0 -o "$work/d.wav")
+render=("$build/drubel-render" -q -k "$kit" -r 48000 --voices 64 -o "$work/d.wav")
 fluid=(fluidsynth -n -i -q -R 0 -C 0 -o synth.polyphony=64 -r 48000 -O float -F "$work/f.wav"
     "$font")
 cpu() {  # user + system seconds of one whole process
@@ -64,24 +65,50 @@ cpu() {  # user + system seconds of one whole process
 
 cpu "${fluid[@]}" "$work/dense.mid" >/dev/null  # warm-up: files into the page cache
 cpu "${render[@]}" "$work/dense.mid" >/dev/null
+# Seconds of audio each wrote: fluidsynth renders its release tails after the song.
+wav_seconds() {
+    python3 - "$1" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+pos, rate, frame = 12, 0, 0
+while pos + 8 <= len(data):
+    tag, size = data[pos:pos + 4], struct.unpack("<I", data[pos + 4:pos + 8])[0]
+    if tag == b"fmt ":
+        channels, rate = struct.unpack("<HI", data[pos + 10:pos + 16])
+        frame = channels * struct.unpack("<H", data[pos + 22:pos + 24])[0] // 8
+    if tag == b"data":
+        print(size / frame / rate)
+        break
+    pos += 8 + size + (size & 1)
+PY
+}
+drubel_seconds=$(wav_seconds "$work/d.wav")
+fluid_seconds=$(wav_seconds "$work/f.wav")
 for _ in $(seq "$runs"); do
     echo "$(cpu "${render[@]}" "$work/dense.mid") $(cpu "${fluid[@]}" "$work/dense.mid")" \
         "$(cpu "${render[@]}" "$work/one.mid") $(cpu "${fluid[@]}" "$work/one.mid")"
 done >"$work/times"
 echo "dense drum file: 60 s at 140 BPM, 4 hits per sixteenth (3840 notes); kit $kit;" \
     "$runs runs in turns"
-python3 - "$work/times" <<'PY'
+python3 - "$work/times" "$drubel_seconds" "$fluid_seconds" <<'PY'
 import statistics, sys
 rows = [list(map(float, l.split())) for l in open(sys.argv[1])]
-audio = 60.0  # seconds of song; the tails that follow are not counted
 med = lambda i: statistics.median(r[i] for r in rows)
-ratio = lambda a, b: statistics.median(r[b] / r[a] for r in rows)
-loop = lambda r, whole, one: r[whole] - r[one]
-print(f"whole process, CPU s per s of audio: drubel {med(0) / audio:.5f}, fluidsynth {med(1) / audio:.5f}"
-      f" -> drubel {ratio(0, 1):.2f}x faster (median of pairs)")
+# Per second of the song (the same file for both: what a user waits for), and per second of
+# audio written (each renders its tails after the song, for as long as it finds them audible).
+secs = [float(sys.argv[2]), float(sys.argv[3])]
+song = 60.0
+pairs = statistics.median(r[1] / r[0] for r in rows)
+print(f"whole process, CPU s per s of song: drubel {med(0) / song:.5f},"
+      f" fluidsynth {med(1) / song:.5f} -> drubel {pairs:.2f}x faster (median of pairs)")
+per = lambda r, i: r[i] / secs[i]
+ratio = statistics.median(per(r, 1) / per(r, 0) for r in rows)
+print(f"audio written: drubel {secs[0]:.2f} s, fluidsynth {secs[1]:.2f} s")
+print(f"whole process, CPU s per s of audio written: drubel {med(0) / secs[0]:.5f},"
+      f" fluidsynth {med(1) / secs[1]:.5f} -> drubel {ratio:.2f}x faster (median of pairs)")
 print(f"start-up (one-note file), CPU s: drubel {med(2):.3f}, fluidsynth {med(3):.3f}")
-d = statistics.median(loop(r, 0, 2) for r in rows)
-f = statistics.median(loop(r, 1, 3) for r in rows)
-print(f"render loop alone, CPU s per s of audio: drubel {d / audio:.5f}, fluidsynth {f / audio:.5f}"
+d = statistics.median(r[0] - r[2] for r in rows) / secs[0]
+f = statistics.median(r[1] - r[3] for r in rows) / secs[1]
+print(f"render loop alone, CPU s per s of audio written: drubel {d:.5f}, fluidsynth {f:.5f}"
       f" -> drubel {f / d:.2f}x faster")
 PY

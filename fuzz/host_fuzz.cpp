@@ -22,11 +22,18 @@ using vst2::AEffect;
 using vst2::VstInt32;
 using vst2::VstIntPtr;
 
-constexpr VstInt32 kMaxFrames = 20000;  // longer than the longest work block
-constexpr float kPeakLimit = 1e4f;
 // Samples rendered per input at most, so that the fuzzer runs many short scripts rather than a
-// few long ones.
-constexpr long kFrameBudget = 1 << 16;
+// few long ones. Blocks longer than the work block still render in pieces: the script sets the
+// block size as well.
+constexpr long kFrameBudget = 1 << 13;
+constexpr VstInt32 kMaxFrames = kFrameBudget;
+constexpr int kMaxSteps = 200;
+constexpr float kPeakLimit = 1e4f;
+// The operation of a script byte, by its value modulo 32: how often each comes. A new rate, block
+// size or mains-on resumes the instance, which rebuilds its voices and may reallocate the delay
+// lines, so those three come once in 32; rendering comes most often.
+constexpr uint8_t kOperations[32] = {0, 1, 2, 3, 3, 3, 3, 4, 4, 5, 5, 5, 5,  5,  6,  6,
+                                     6, 6, 6, 6, 6, 6, 6, 8, 8, 9, 9, 9, 10, 10, 11, 11};
 
 class Script {
 public:
@@ -279,22 +286,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto& plugin = *static_cast<PercussionPlugin*>(vst2::PluginBase::fromEffect(e));
     Script s(data, size);
     long budget = kFrameBudget;
-    for (int step = 0; step < 400 && s.more(); ++step) {
-        switch (s.byte() % 12) {
+    for (int step = 0; step < kMaxSteps && s.more(); ++step) {
+        switch (kOperations[s.byte() % 32]) {
             case 0: {
-                // Mostly the rates of real interfaces (each new rate reallocates the delay
-                // lines, which is slow), now and then any bits.
+                // Mostly the rates of real interfaces, the high ones less often (each new rate
+                // reallocates the delay lines, two seconds long), now and then any bits.
                 static const float kRates[] = {8000.0f,  22050.0f, 44100.0f,  48000.0f,
                                                88200.0f, 96000.0f, 192000.0f, 384000.0f};
                 const uint8_t kind = s.byte();
-                const float rate = kind < 200   ? kRates[kind % 8]
+                const float rate = kind < 160   ? kRates[kind % 4]
+                                   : kind < 200 ? kRates[4 + kind % 4]
                                    : kind < 240 ? 8000.0f + s.u16() * 6.0f
                                                 : s.anyFloat();
                 e->dispatcher(e, vst2::effSetSampleRate, 0, 0, nullptr, rate);
                 break;
             }
             case 1: {
-                const VstIntPtr size = s.byte() < 200 ? s.u16() % 17000 : VstIntPtr(s.u64());
+                // Mostly short work blocks, so that long renders go in pieces; now and then up to
+                // past the longest work block, or any value.
+                const uint8_t kind = s.byte();
+                const VstIntPtr size = kind < 200   ? s.u16() % 1024
+                                       : kind < 240 ? s.u16() % 17000
+                                                    : VstIntPtr(s.u64());
                 e->dispatcher(e, vst2::effSetBlockSize, 0, size, nullptr, 0.0f);
                 break;
             }
@@ -313,10 +326,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 5:
                 sendEvents(e, s);
                 break;
-            case 6:
-            case 7: {
+            case 6: {
                 const uint8_t kind = s.byte();
-                const VstInt32 frames = kind < 200   ? 1 + s.u16() % 1024
+                const VstInt32 frames = kind < 200   ? 1 + s.u16() % 512
                                         : kind < 250 ? static_cast<VstInt32>(s.u16() % kMaxFrames)
                                                      : -static_cast<VstInt32>(s.byte());
                 const bool replacing = s.byte() & 1;

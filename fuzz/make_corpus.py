@@ -21,12 +21,13 @@ def f64(v):
 RATES = [8000, 22050, 44100, 48000, 88200, 96000, 192000, 384000]
 
 
-def rate(hz):  # op 0: one of the common rates
-    return bytes([0, RATES.index(hz)])
+def rate(hz):  # op 0: one of the rates of real interfaces (the high ones from kind 160)
+    i = RATES.index(hz)
+    return bytes([0, i if i < 4 else 160 + i - 4])
 
 
-def block(size):  # op 1
-    return bytes([1, 0]) + u16(size)
+def block(size):  # op 1: short work blocks below kind 200, up to 16999 below 240
+    return bytes([1, 0]) + u16(size) if size < 1024 else bytes([1, 200]) + u16(size)
 
 
 def mains(on):  # op 2
@@ -44,34 +45,34 @@ def params(pairs):  # op 3: (index, value 0..255 or a float), 16 at most per op
     return out
 
 
-def program(p):  # op 4
-    return bytes([4, 0]) + u16(p)
+def program(p):  # op 4 (script byte 7)
+    return bytes([7, 0]) + u16(p)
 
 
-def events(midi):  # op 5: (status, data1, data2, delta)
-    out = bytes([5, len(midi)])
+def events(midi):  # op 5 (script byte 9): (status, data1, data2, delta)
+    out = bytes([9, len(midi)])
     for status, d1, d2, delta in midi:
         out += bytes([0, 0]) + u16(delta) + bytes([status, d1, d2])
     return out
 
 
-def render(frames, replacing=True):  # op 6
-    if frames <= 1024:
-        return bytes([6, 0]) + u16(frames - 1) + bytes([1 if replacing else 0])
-    return bytes([6, 210]) + u16(frames) + bytes([1 if replacing else 0])
+def render(frames, replacing=True):  # op 6 (script byte 14): to 512 frames, else to 8191
+    if frames <= 512:
+        return bytes([14, 0]) + u16(frames - 1) + bytes([1 if replacing else 0])
+    return bytes([14, 210]) + u16(frames) + bytes([1 if replacing else 0])
 
 
-def time(tempo, ppq):  # op 8, any bits
-    return bytes([8, 200]) + f64(tempo) + bytes([200]) + f64(ppq) + f64(0.0) + \
+def time(tempo, ppq):  # op 8 (script byte 23), any bits
+    return bytes([23, 200]) + f64(tempo) + bytes([200]) + f64(ppq) + f64(0.0) + \
         struct.pack("<I", 0x602) + bytes([255, 1])
 
 
-def kit(command, a=0, b=0, c=0, k=1):  # op 10
-    return bytes([10, a, b, c, k, command])
+def kit(command, a=0, b=0, c=0, k=1):  # op 10 (script byte 28)
+    return bytes([28, a, b, c, k, command])
 
 
-def idle():
-    return bytes([11])
+def idle():  # op 11 (script byte 30)
+    return bytes([30])
 
 
 start = rate(44100) + block(256) + mains(True)
@@ -85,8 +86,8 @@ seeds = {
     render(1024) + params([(i, 255) for i in range(87, 174, 2)] + [(2112, 0)]) + notes +
     render(1024) + params([(32, 255), (31, 0), (2090, 255), (6, 255), (33, 255)]) + notes +
     render(1024),
-    "rates_and_blocks": start + notes + render(100) + rate(384000) + notes + render(5000) +
-    block(0) + mains(True) + render(3000) + block(16383) + rate(8000) + notes + render(19000),
+    "rates_and_blocks": start + notes + render(100) + rate(384000) + notes + render(2000) +
+    block(0) + mains(True) + render(1500) + block(16383) + rate(8000) + notes + render(3000),
     "kits_and_programs": start + kit(5) + kit(11) + notes + render(256) + kit(12) + kit(17) +
     program(3) + events([(0xC0, 5, 0, 0)]) + idle() + kit(7) + kit(9) + notes + render(256),
 }

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and rendering need.
+# Installs the Debian packages that building, testing and rendering need (or those named).
 set -euo pipefail
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           clang-format libsndfile1-dev zlib1g-dev sox clang libclang-rt-14-dev)
-packages+=(libxcb1-dev libstb-dev libcairo2-dev fonts-liberation2 xvfb xdotool x11-apps)  # panel
+packages+=(libxcb1-dev libstb-dev libcairo2-dev fonts-liberation2 xvfb xdotool)  # panel
+packages+=(libcairo2-dev libfreetype-dev fonts-liberation2 hydrogen libxml2-utils help2man python3)
 packages+=(lv2-dev liblilv-dev lilv-utils sordi)  # the LV2 bundle, its lilv host test and validator
+packages+=(fluidsynth fluid-soundfont-gm)  # recorded drums that calibrate the sound report
+[ $# -eq 0 ] || packages=("$@")  # main.sh names only what a user's build needs
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Sanitizer builds with clang, each in a build folder of its own:
 #   sanitize.sh thread    the two-thread and panel thread tests under ThreadSanitizer
-#   sanitize.sh address   the whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer,
-#                         then the fuzzer for FUZZ_SECONDS (default 90)
-# With no argument it runs both.
+#   sanitize.sh address   the whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer
+#   sanitize.sh fuzz      the fuzzer, built with both, for FUZZ_SECONDS (default 90)
+#   sanitize.sh sanitizers  thread, then address
+# With no argument it runs all three.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${DRUBEL_JOBS:-$(nproc)}
@@ -38,10 +39,18 @@ address() {
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+}
+
+fuzz() {
+    local dir=${DRUBEL_ASAN_DIR:-$root/build-asan}
+    configure "$dir" address -DDRUBEL_FUZZ=ON
+    cmake --build "$dir" -j "$jobs" --target drubel_fuzz > /dev/null
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     local corpus
     corpus=$(mktemp -d)
     cp "$root"/fuzz/corpus/* "$corpus"/
-    "$dir/drubel_fuzz" -max_total_time="${FUZZ_SECONDS:-90}" -max_len=4096 -timeout=20 \
+    "$dir/drubel_fuzz" -max_total_time="${FUZZ_SECONDS:-90}" -max_len=192 -timeout=20 \
         -print_final_stats=1 "$corpus" "$root/fuzz/corpus"
     rm -rf "$corpus"
 }
@@ -49,6 +58,8 @@ address() {
 case ${1:-all} in
     thread) thread ;;
     address) address ;;
-    all) thread && address ;;
-    *) echo "usage: $0 [thread|address]" >&2; exit 2 ;;
+    fuzz) fuzz ;;
+    sanitizers) thread && address ;;
+    all) thread && address && fuzz ;;
+    *) echo "usage: $0 [thread|address|fuzz|sanitizers]" >&2; exit 2 ;;
 esac

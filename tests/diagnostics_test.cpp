@@ -1,6 +1,7 @@
 // The settings file (missing, valid, damaged), the folders it is looked for in, and the report:
 // its sections, its host answers and the safe opening of its fixed path.
 #include "diagnostics/diagnostics.h"
+#include "linux/linuxdiagnostics.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

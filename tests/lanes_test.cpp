@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -162,9 +163,17 @@ INSTANTIATE_TEST_SUITE_P(Isa, LaneRendering,
                              return std::string(laneIsaName(info.param));
                          });
 
-// DRUBEL_SIMD, read at load, decides the starting set; a set the CPU lacks is never taken.
+// DRUBEL_SIMD, read at load, decides the starting set (ctest runs this once more with it set);
+// a set the CPU lacks is never taken.
 TEST(LaneIsaChoice, OnlySupportedSetsAreTaken) {
     const LaneIsa initial = laneIsa();
+    if (const char* forced = std::getenv("DRUBEL_SIMD")) {
+        for (LaneIsa isa : {LaneIsa::plain, LaneIsa::sse2, LaneIsa::avx2, LaneIsa::avx512}) {
+            if (std::strcmp(forced, laneIsaName(isa)) == 0 && laneIsaSupported(isa)) {
+                EXPECT_EQ(initial, isa) << forced;
+            }
+        }
+    }
     EXPECT_TRUE(laneIsaSupported(initial));
     EXPECT_TRUE(laneIsaSupported(LaneIsa::plain));
     EXPECT_TRUE(laneIsaSupported(LaneIsa::sse2));

@@ -99,7 +99,8 @@ TEST(SilentDelay, SkipsOnlyWhatTheFullComputationWouldGiveAnyway) {
             for (int32_t i = 0; i < n; ++i) {
                 const int32_t t = done + i;
                 if (t < burstEnd || (t >= again && t < again + burstEnd)) {
-                    send[i] = static_cast<float>((t * 7919) % 200 - 100) / 100.0f;
+                    send[i] =
+                        static_cast<float>((static_cast<int64_t>(t) * 7919) % 200 - 100) / 100.0f;
                 }
             }
             std::vector<float> negativeZeroSend = send;

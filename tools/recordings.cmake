@@ -10,18 +10,10 @@ file(GLOB DRUBEL_RECORDINGS_TOOL_FILES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/tools/recordings/*.h)
 
 if(CMAKE_CROSSCOMPILING)
-    # The generator must run on the build machine: build it with the host's default compiler.
-    include(ExternalProject)
-    set(DRUBEL_RECORDINGS_HOST_DIR ${CMAKE_BINARY_DIR}/recordings-host)
-    ExternalProject_Add(drubel_recordings_host
-        SOURCE_DIR ${CMAKE_SOURCE_DIR}/tools/recordings
-        BINARY_DIR ${DRUBEL_RECORDINGS_HOST_DIR}
-        CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release
-        INSTALL_COMMAND ""
-        BUILD_ALWAYS ON
-        BUILD_BYPRODUCTS ${DRUBEL_RECORDINGS_HOST_DIR}/drubel_recordings)
-    set(DRUBEL_RECORDINGS_GENERATOR ${DRUBEL_RECORDINGS_HOST_DIR}/drubel_recordings)
-    set(DRUBEL_RECORDINGS_GENERATOR_DEPENDS drubel_recordings_host ${DRUBEL_RECORDINGS_GENERATOR})
+    include(${CMAKE_CURRENT_LIST_DIR}/buildmachine.cmake)
+    drubel_build_machine_tool(drubel_recordings ${CMAKE_SOURCE_DIR}/tools/recordings)
+    set(DRUBEL_RECORDINGS_GENERATOR ${drubel_recordings_PATH})
+    set(DRUBEL_RECORDINGS_GENERATOR_DEPENDS ${drubel_recordings_DEPENDS})
 else()
     add_executable(drubel_recordings
         ${CMAKE_SOURCE_DIR}/tools/recordings/main.cpp

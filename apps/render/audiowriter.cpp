@@ -1,5 +1,7 @@
 #include "audiowriter.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 
@@ -19,11 +21,20 @@ std::string extensionOf(const std::string& path) {
 
 }  // namespace
 
+bool AudioWriter::clips(const std::string& path, SampleFormat format) {
+    return extensionOf(path) == "flac" || format != SampleFormat::kFloat32;
+}
+
 AudioWriter::~AudioWriter() {
     discard();
 }
 
 bool AudioWriter::checkPath(const std::string& path, std::string& error) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        error = path + ": is a directory";
+        return false;
+    }
     const std::string ext = extensionOf(path);
     if (ext == "wav" || ext == "flac") return true;
     error = path + ": unknown audio file type (use .wav or .flac)";

@@ -21,6 +21,8 @@ public:
 
     // Checks that the extension names a type we write (.wav or .flac); FLAC is always 24-bit.
     static bool checkPath(const std::string& path, std::string& error);
+    // Whether the file holds integer samples, which clip beyond full scale (float WAV does not).
+    static bool clips(const std::string& path, SampleFormat format);
 
     bool open(const std::string& path, int channels, int sampleRate, SampleFormat format,
               std::string& error);

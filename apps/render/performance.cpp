@@ -49,7 +49,15 @@ const DemoHit kGroove[] = {
     {31, kSnare, 90},
 };
 
-// A bass line on the chromatic keys of sound 24 (MIDI channel 12, note 60 is its own pitch).
+// The kits' levels in the demo, as a share of each groove velocity, so that every kit's section
+// is about as loud as the others.
+const int kGroovePercent[8] = {96, 80, 62, 90, 79, 70, 51, 84};
+
+// A bass line on the chromatic keys of one melodic sound of each kit (sounds 13 to 24 play
+// chromatically on MIDI channels 1 to 12; note 60 is the sound's own pitch). The 909 and SDS-5
+// kits hold drums only and play the groove alone.
+const int kLineSound[8] = {24, 0, 0, 18, 24, 24, 24, 24};  // by factory kit; 0 for none
+
 struct BassNote {
     int step;
     int length;
@@ -76,7 +84,7 @@ Performance songPerformance(const MidiSong& song, double sampleRate) {
     return p;
 }
 
-Performance demoPerformance(double sampleRate, bool everyFactoryKit) {
+Performance demoPerformance(double sampleRate, bool everyFactoryKit, int loadedFactoryKit) {
     Performance p;
     const int kKits = everyFactoryKit ? 8 : 1;
     constexpr int kSteps = 32;
@@ -86,17 +94,22 @@ Performance demoPerformance(double sampleRate, bool everyFactoryKit) {
         if (everyFactoryKit)
             p.kitChanges.push_back({toSample(first * stepSeconds, sampleRate), kit});
         auto at = [&](double step) { return toSample((first + step) * stepSeconds, sampleRate); };
+        const int factory = everyFactoryKit ? kit : loadedFactoryKit;
+        const bool known = factory >= 0 && factory < 8;
+        const int percent = known ? kGroovePercent[factory] : 75;
         for (const DemoHit& hit : kGroove) {
-            // Kits stack several full-level hits on one step; 3/4 keeps the stereo mix of the
-            // loudest kits below full scale.
-            const auto velocity = static_cast<unsigned char>(hit.velocity * 3 / 4);
+            const auto velocity = static_cast<unsigned char>(hit.velocity * percent / 100);
             p.messages.push_back({at(hit.step), {0x99, hit.note, velocity}});
             p.messages.push_back({at(hit.step + 0.5), {0x89, hit.note, 0}});
         }
+        const int line = known ? kLineSound[factory] : 0;
+        if (line == 0) continue;
+        const auto on = static_cast<unsigned char>(0x90 | (line - 13));
+        const auto off = static_cast<unsigned char>(0x80 | (line - 13));
         for (const BassNote& b : kBass) {
             const unsigned char note = static_cast<unsigned char>(60 + b.semitones);
-            p.messages.push_back({at(b.step), {0x9B, note, 80}});
-            p.messages.push_back({at(b.step + b.length - 0.25), {0x8B, note, 0}});
+            p.messages.push_back({at(b.step), {on, note, 80}});
+            p.messages.push_back({at(b.step + b.length - 0.25), {off, note, 0}});
         }
     }
     sortBySample(p);

@@ -32,8 +32,9 @@ struct Performance {
 Performance songPerformance(const MidiSong& song, double sampleRate);
 
 // A short groove, two bars at 120 beats per minute, through each factory kit in turn, or once
-// through the kit already loaded.
-Performance demoPerformance(double sampleRate, bool everyFactoryKit);
+// through the kit already loaded. The bass line plays on the melodic sound of a factory kit
+// (`loadedFactoryKit`, 0..7, when that is the kit loaded) and is left out for other kits.
+Performance demoPerformance(double sampleRate, bool everyFactoryKit, int loadedFactoryKit = -1);
 
 // One note of sound `sound` (0..23) held for `seconds`. `note` is the MIDI note: the sound's
 // own key (36 + sound), or for sounds 12..23 a note of 60 or more, played chromatically on the

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "plugin/drumsynth.h"
 
@@ -20,30 +22,49 @@ constexpr double kSilenceHoldSeconds = 2.2;
 std::atomic<bool> stopRequested{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
+// "rendering [#####.....]  42%  0:03 elapsed, 0:04 left", redrawn at most ten times a second.
 class ProgressBar {
 public:
-    ProgressBar(bool shown, int64_t total) : shown_(shown), total_(std::max<int64_t>(total, 1)) {}
+    using Clock = std::chrono::steady_clock;
+    ProgressBar(bool shown, int64_t total)
+        : shown_(shown), total_(std::max<int64_t>(total, 1)), start_(Clock::now()) {}
     ~ProgressBar() {
-        if (shown_ && drawn_ >= 0) std::fputs("\r\033[K", stderr);
+        if (shown_ && drawn_) std::fputs("\r\033[K", stderr);
     }
     void update(int64_t done, bool tail) {
         if (!shown_) return;
-        const int percent = int(std::min<int64_t>(100, done * 100 / total_));
-        const int state = tail ? 101 : percent;
-        if (state == drawn_) return;
-        drawn_ = state;
-        char bar[41];
-        const int filled = percent * 40 / 100;
-        for (int i = 0; i < 40; ++i) bar[i] = i < filled ? '#' : '.';
-        bar[40] = '\0';
-        std::fprintf(stderr, "\rrendering [%s] %3d%%%s", bar, percent, tail ? " tail" : "");
+        const Clock::time_point now = Clock::now();
+        if (drawn_ && now - lastDraw_ < std::chrono::milliseconds(100)) return;
+        drawn_ = true;
+        lastDraw_ = now;
+        const double fraction = std::min(1.0, double(done) / double(total_));
+        char bar[31];
+        const int filled = int(fraction * 30);
+        for (int i = 0; i < 30; ++i) bar[i] = i < filled ? '#' : '.';
+        bar[30] = '\0';
+        const double elapsed = std::chrono::duration<double>(now - start_).count();
+        char left[32] = "tail";
+        if (!tail) {
+            const std::string text = clock(fraction > 0 ? elapsed * (1 - fraction) / fraction : 0);
+            std::snprintf(left, sizeof left, "%s left", text.c_str());
+        }
+        std::fprintf(stderr, "\rrendering [%s] %3d%%  %s elapsed, %s\033[K", bar,
+                     int(fraction * 100), clock(elapsed).c_str(), left);
         std::fflush(stderr);
     }
 
 private:
+    static std::string clock(double seconds) {
+        const long s = long(seconds + 0.5);
+        char text[24];
+        std::snprintf(text, sizeof text, "%ld:%02ld", s / 60, s % 60);
+        return text;
+    }
     bool shown_;
     int64_t total_;
-    int drawn_ = -1;
+    Clock::time_point start_;
+    Clock::time_point lastDraw_{};
+    bool drawn_ = false;
 };
 
 class Mixer {
@@ -58,25 +79,44 @@ public:
     // Interleaves `frames` rendered frames onto the end of `out`; returns the block's peak.
     float append(int frames, std::vector<float>& out) const {
         float peak = 0.0f;
-        for (const auto& o : outputs_) {
-            for (int i = 0; i < frames; ++i) peak = std::max(peak, std::fabs(o[i]));
-        }
+        for (const auto& o : outputs_) peak = std::max(peak, blockPeak(o.data(), frames));
+        size_t at = out.size();
+        out.resize(at + static_cast<size_t>(frames) * static_cast<size_t>(channels()));
+        float* w = out.data() + at;
         if (stems_) {
             for (int i = 0; i < frames; ++i) {
-                for (const auto& o : outputs_) out.push_back(o[i]);
+                for (const auto& o : outputs_) *w++ = o[i];
             }
             return peak;
         }
         for (int i = 0; i < frames; ++i) {
             const float centre =
                 kCentreGain * (outputs_[4][i] + outputs_[5][i] + outputs_[6][i] + outputs_[7][i]);
-            out.push_back(outputs_[0][i] + outputs_[2][i] + centre);
-            out.push_back(outputs_[1][i] + outputs_[3][i] + centre);
+            *w++ = outputs_[0][i] + outputs_[2][i] + centre;
+            *w++ = outputs_[1][i] + outputs_[3][i] + centre;
         }
         return peak;
     }
 
 private:
+    // The largest magnitude, NaN left out (as std::max(peak, |x|) leaves it), kept in eight
+    // running maxima so that the loop is not one long chain; the maximum of a set is the same
+    // in any order.
+    static float blockPeak(const float* x, int frames) {
+        float m[8] = {};
+        int i = 0;
+        for (; i + 8 <= frames; i += 8) {
+            for (int k = 0; k < 8; ++k) {
+                const float a = std::fabs(x[i + k]);
+                m[k] = m[k] < a ? a : m[k];
+            }
+        }
+        for (; i < frames; ++i) m[0] = std::max(m[0], std::fabs(x[i]));
+        float peak = 0.0f;
+        for (float v : m) peak = std::max(peak, v);
+        return peak;
+    }
+
     bool stems_;
     std::vector<float> outputs_[PluginHost::kOutputs];
     float* pointers_[PluginHost::kOutputs];

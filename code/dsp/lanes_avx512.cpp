@@ -1,6 +1,10 @@
-// The lane kernels compiled for avx512 (8 doubles to a vector); see dsp/laneskernels.inc.
+// The lane kernels compiled for AVX-512 (8 doubles to a vector); see dsp/laneskernels.inc.
+// Groups of 16 voices (two vectors a step, one computing while the other waits) measured slower
+// than groups of 8: the second vector's state and coefficients spill.
 // GCC 12 warns of the undefined pass-through operand inside its own _mm512_min_pd.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
 
 #include "dsp/lanes.h"
@@ -9,18 +13,24 @@ namespace drubel {
 namespace lanes_avx512 {
 
 #define LANE_WIDTH 8
+#define LANE_GROUP 8
 // x < y ? x : y and x > y ? x : y, as single instructions.
 #define LANE_MIN(x, y) _mm512_min_pd(x, y)
 #define LANE_MAX(x, y) _mm512_max_pd(x, y)
 #include "dsp/laneskernels.inc"
 #undef LANE_WIDTH
+#undef LANE_GROUP
 #undef LANE_MIN
 #undef LANE_MAX
 
 }  // namespace lanes_avx512
 
 extern const LaneKernels kLaneKernelsAvx512;
-const LaneKernels kLaneKernelsAvx512 = {&lanes_avx512::filterKernel, &lanes_avx512::envelopeKernel,
-                                        &mixSamples, &driveSamples, &ampSamples};
+const LaneKernels kLaneKernelsAvx512 = {8,
+                                        &lanes_avx512::filterKernel,
+                                        &lanes_avx512::envelopeKernel,
+                                        &mixSamples,
+                                        &driveSamples,
+                                        &ampSamples};
 
 }  // namespace drubel

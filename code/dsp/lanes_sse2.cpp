@@ -9,6 +9,7 @@ namespace drubel {
 namespace lanes_sse2 {
 
 #define LANE_WIDTH 2
+#define LANE_GROUP 8
 // x < y ? x : y and x > y ? x : y, as single instructions.
 #if defined(__SSE2__)
 #define LANE_MIN(x, y) _mm_min_pd(x, y)
@@ -19,13 +20,15 @@ namespace lanes_sse2 {
 #endif
 #include "dsp/laneskernels.inc"
 #undef LANE_WIDTH
+#undef LANE_GROUP
 #undef LANE_MIN
 #undef LANE_MAX
 
 }  // namespace lanes_sse2
 
 extern const LaneKernels kLaneKernelsSse2;
-const LaneKernels kLaneKernelsSse2 = {&lanes_sse2::filterKernel, &lanes_sse2::envelopeKernel,
-                                      &mixSamples, &driveSamples, &ampSamples};
+const LaneKernels kLaneKernelsSse2 = {
+    8,          &lanes_sse2::filterKernel, &lanes_sse2::envelopeKernel, &mixSamples, &driveSamples,
+    &ampSamples};
 
 }  // namespace drubel

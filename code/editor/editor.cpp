@@ -305,7 +305,7 @@ void PanelEditor::apply(int index) {
             // The key strip's wheel shows it.
         } else {
             if (controls[p] != nullptr) controls[p]->setValue(v);
-            if (p == kOsc1Pitch || p == kOsc2Pitch) {
+            if ((p == kOsc1Pitch || p == kOsc2Pitch) && pitchCoarse[0] != nullptr) {
                 const int osc = p == kOsc1Pitch ? 0 : 1;
                 const float pitch = v * 256.0f + 0.5f;
                 const int n = static_cast<int>(pitch);

@@ -196,6 +196,15 @@ void DrumVoice::render(const VoiceBuffers& buffers, const SongTime& time, int32_
 
 void DrumVoice::renderRun(const VoiceBuffers& b, int32_t from, int32_t count,
                           const SongTime& time) {
+    renderChain(b, from, count, time);
+    amp.process(b.outputs[outLeft] + from, b.outputs[outRight] + from,
+                b.delaySends[delaySend] + from, b.mix + from, b.modulation[ampEnvSource] + from,
+                count);
+}
+
+// Everything up to the amplifier, which adds into the outputs.
+void DrumVoice::renderChain(const VoiceBuffers& b, int32_t from, int32_t count,
+                            const SongTime& time) {
     float* const m[3] = {b.modulation[0] + from, b.modulation[1] + from, b.modulation[2] + from};
     float* mix = b.mix + from;
     float* osc2Out = b.osc2 + from;
@@ -210,8 +219,6 @@ void DrumVoice::renderRun(const VoiceBuffers& b, int32_t from, int32_t count,
     mixer.process(mix, osc2Out, m[osc2LevelEnvSource], m[2], count);
     filter.process(mix, m[filterEnvSource], time, count);
     drive.process(mix, count);
-    amp.process(b.outputs[outLeft] + from, b.outputs[outRight] + from,
-                b.delaySends[delaySend] + from, mix, m[ampEnvSource], count);
 }
 
 }  // namespace drubel

@@ -20,6 +20,16 @@ namespace drubel {
 
 struct LaneKernels;
 
+// The old note's part of a block in which a new note starts, rendered up to the amplifier; its
+// adding into the outputs waits for the voice's turn among the lanes.
+struct LaneTail {
+    float* signal;  // room for a block each
+    float* env;
+    int32_t length = 0;
+    AmpGains gains = {};
+    int32_t left = 0, right = 0, send = 0;
+};
+
 // The buffers that all voices of an instance share, one voice after the other.
 struct VoiceBuffers {
     float* const* outputs;     // 8 buses
@@ -53,13 +63,19 @@ public:
     // its block).
     void clampScheduled(int32_t count);
 
-    // Lane rendering (engine/voicegroup.cpp): a voice whose block starts no note after its first
-    // sample can be rendered with others, their envelopes and filters side by side in lanes.
-    bool fitsLanes(int32_t count) const { return startOffset <= 0 || startOffset >= count; }
-    // Renders `size` (1 to 8) voices that fit lanes, each exactly as render() would, voice i in
-    // its own work buffers slots[i] (which share the outputs and sends), in the order given.
-    static void renderLanes(DrumVoice* const* group, int32_t size, const VoiceBuffers* slots,
-                            const SongTime& time, int32_t count, const LaneKernels& kernels,
+    // Lane rendering (engine/voicegroup.cpp): render() split so that the voice renders with
+    // others, their envelopes and filters side by side in lanes. beginLanes does what comes
+    // before the lanes: with a note starting inside the block, the old note up to the start (up
+    // to the amplifier, into `tail`, with `shared` as work buffers) and the take-over; it returns
+    // the block's first sample in the lanes and, in `laneTime`, the time the filter sees there.
+    int32_t beginLanes(const VoiceBuffers& shared, const SongTime& time, int32_t count,
+                       const SongTime*& laneTime, LaneTail& tail);
+    // Renders `size` (1 to 8) voices after beginLanes, each exactly as render() would, voice i
+    // from sample from[i] in its own work buffers slots[i] (which share the outputs and sends),
+    // adding into the outputs in the order given.
+    static void renderLanes(DrumVoice* const* group, int32_t size, const int32_t* from,
+                            const SongTime* const* times, const LaneTail* tails,
+                            const VoiceBuffers* slots, int32_t count, const LaneKernels& kernels,
                             float* scratch);
 
     const Sound* pendingSound = nullptr;  // the sound of the scheduled (or last) start
@@ -68,10 +84,12 @@ public:
 
 private:
     void renderRun(const VoiceBuffers& buffers, int32_t from, int32_t count, const SongTime& time);
+    void renderChain(const VoiceBuffers& buffers, int32_t from, int32_t count,
+                     const SongTime& time);
     void takeOverScheduledNote();
     void route();
-    const SongTime* beginLaneBlock(int32_t count, const SongTime* time);
-    void endLaneBlock(int32_t count);
+    void endLanes(int32_t count);
+    static void addTail(const LaneTail& tail, const VoiceBuffers& b, const LaneKernels& kernels);
 
     AdEnvelope env1;
     AdEnvelope env2;

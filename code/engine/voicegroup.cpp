@@ -18,7 +18,7 @@ constexpr int32_t kScratchChunks = kEnvelopeLanes * kChunk;
 bool VoiceGroups::allocate(int32_t blockSize) {
     storage.reset();
     capacity = 0;
-    const size_t perSlot = 5 * static_cast<size_t>(blockSize);
+    const size_t perSlot = 7 * static_cast<size_t>(blockSize);
     const size_t total = kFilterLanes * perSlot + 2 * static_cast<size_t>(blockSize) +
                          static_cast<size_t>(kScratchChunks);
     storage.reset(new (std::nothrow) float[total]());
@@ -29,6 +29,8 @@ bool VoiceGroups::allocate(int32_t blockSize) {
         slots[s].osc2 = p + blockSize;
         for (int m = 0; m < 3; ++m) slotModulation[s][m] = p + (2 + m) * blockSize;
         slots[s].modulation = slotModulation[s];
+        tails[s].signal = p + 5 * blockSize;
+        tails[s].env = p + 6 * blockSize;
         p += perSlot;
     }
     scratch = p;
@@ -50,13 +52,13 @@ void VoiceGroups::begin(const VoiceBuffers& buffers, const SongTime& blockTime,
 }
 
 void VoiceGroups::add(DrumVoice& voice) {
-    if (kernels == nullptr || count <= 0 || !voice.fitsLanes(count)) {
-        flush();
+    if (kernels == nullptr || count <= 0) {
         voice.render(shared, *time, count);
         return;
     }
+    from[size] = voice.beginLanes(shared, *time, count, times[size], tails[size]);
     group[size++] = &voice;
-    if (size == kFilterLanes) flush();
+    if (size == kernels->group) flush();
 }
 
 void VoiceGroups::finish() {
@@ -64,32 +66,54 @@ void VoiceGroups::finish() {
 }
 
 void VoiceGroups::flush() {
-    if (size == 1) {
-        group[0]->render(shared, *time, count);
-    } else if (size > 1) {
-        DrumVoice::renderLanes(group, size, slots, *time, count, *kernels, scratch);
+    if (size > 0) {
+        DrumVoice::renderLanes(group, size, from, times, tails, slots, count, *kernels, scratch);
     }
     size = 0;
 }
 
-// The part of render() before and after the rendering of a block that starts no note after its
-// first sample; returns the time the filter sees (a new note's run has none).
-const SongTime* DrumVoice::beginLaneBlock(int32_t count, const SongTime* t) {
+int32_t DrumVoice::beginLanes(const VoiceBuffers& shared, const SongTime& t, int32_t count,
+                              const SongTime*& laneTime, LaneTail& tail) {
     static const SongTime noSongTime{};
-    if (startOffset == 0) {
+    int32_t first = 0;
+    laneTime = &t;
+    tail.length = 0;
+    if (startOffset >= 0 && startOffset < count) {
+        if (startOffset > 0) {
+            releaseOffset = -1;
+            float* modulation[3] = {shared.modulation[0], shared.modulation[1],
+                                    shared.modulation[2]};
+            modulation[ampEnvSource] = tail.env;
+            const VoiceBuffers own{shared.outputs, shared.delaySends, tail.signal, shared.osc2,
+                                   modulation};
+            renderChain(own, 0, startOffset, t);
+            tail.length = startOffset;
+            tail.gains = amp.gains();
+            tail.left = outLeft;
+            tail.right = outRight;
+            tail.send = delaySend;
+        }
         takeOverScheduledNote();
-        t = &noSongTime;
-    } else if (startOffset > 0 || pendingReleaseOffset >= count) {
+        first = startOffset;
+        laneTime = &noSongTime;  // a new note's run has no song time
+    } else if (startOffset >= count || pendingReleaseOffset >= count) {
         releaseOffset = -1;
     } else {
         releaseOffset = pendingReleaseOffset;
     }
-    env1.scheduleRelease(releaseOffset);
-    env2.scheduleRelease(releaseOffset);
-    return t;
+    const int32_t releaseAt = releaseOffset >= 0 ? releaseOffset - first : -1;
+    env1.scheduleRelease(releaseAt);
+    env2.scheduleRelease(releaseAt);
+    return first;
 }
 
-void DrumVoice::endLaneBlock(int32_t count) {
+void DrumVoice::addTail(const LaneTail& tail, const VoiceBuffers& b, const LaneKernels& kernels) {
+    if (tail.length <= 0) return;
+    kernels.amp(tail.gains, b.outputs[tail.left], b.outputs[tail.right], b.delaySends[tail.send],
+                tail.signal, tail.env, tail.length);
+}
+
+void DrumVoice::endLanes(int32_t count) {
     if (startOffset >= count) {
         startOffset -= count;
         if (pendingReleaseOffset >= 0) pendingReleaseOffset -= count;
@@ -104,14 +128,24 @@ void DrumVoice::endLaneBlock(int32_t count) {
     pendingReleaseOffset = -1;
 }
 
-void DrumVoice::renderLanes(DrumVoice* const* group, int32_t size, const VoiceBuffers* slots,
-                            const SongTime& time, int32_t count, const LaneKernels& kernels,
+void DrumVoice::renderLanes(DrumVoice* const* group, int32_t size, const int32_t* from,
+                            const SongTime* const* times, const LaneTail* tails,
+                            const VoiceBuffers* slots, int32_t count, const LaneKernels& kernels,
                             float* scratch) {
-    const SongTime* times[kFilterLanes];
-    for (int32_t s = 0; s < size; ++s) times[s] = group[s]->beginLaneBlock(count, &time);
+    if (size == 1) {
+        // Alone, the plain chain is faster than the lanes.
+        DrumVoice& v = *group[0];
+        v.addTail(tails[0], slots[0], kernels);
+        v.renderRun(slots[0], from[0], count - from[0], *times[0]);
+        v.endLanes(count);
+        return;
+    }
+    int32_t length[kFilterLanes];
+    for (int32_t s = 0; s < size; ++s) length[s] = count - from[s];
 
     // Envelopes: each envelope's blocks of 32 after its release point, as AdEnvelope::process
     // renders them, run in the kernel; a block whose threshold was crossed is rendered again.
+    const int32_t width = kernels.group;
     const int32_t lanes = 2 * size;
     AdEnvelope* env[kEnvelopeLanes];
     float* buffer[kEnvelopeLanes];
@@ -123,16 +157,16 @@ void DrumVoice::renderLanes(DrumVoice* const* group, int32_t size, const VoiceBu
         DrumVoice& v = *group[l / 2];
         env[l] = l % 2 == 0 ? &v.env1 : &v.env2;
         buffer[l] = slots[l / 2].modulation[l % 2];
-        level[l] = env[l]->beginLanes(buffer[l], count, at[l]);
+        level[l] = env[l]->beginLanes(buffer[l], length[l / 2], at[l]);
     }
     EnvelopeLanes e;
     for (;;) {
         bool any = false;
-        for (int32_t l = 0; l < kEnvelopeLanes; ++l) {
+        for (int32_t l = 0; l < 2 * width; ++l) {
             inKernel[l] = false;
             e.level[l] = e.m[l] = e.c[l] = 0.0;
             e.out[l] = chunkScratch + l * kChunk;
-            if (l >= lanes || at[l] + kChunk > count) continue;
+            if (l >= lanes || at[l] + kChunk > length[l / 2]) continue;
             any = true;
             double m;
             double c;
@@ -160,37 +194,39 @@ void DrumVoice::renderLanes(DrumVoice* const* group, int32_t size, const VoiceBu
         }
     }
     for (int32_t l = 0; l < lanes; ++l) {
-        const float result = env[l]->endLanes(buffer[l] + at[l], count - at[l], level[l]);
+        const float result = env[l]->endLanes(buffer[l] + at[l], length[l / 2] - at[l], level[l]);
         if (l % 2 == 1) group[l / 2]->activityLevel = result;
     }
 
     for (int32_t s = 0; s < size; ++s) {
         DrumVoice& v = *group[s];
+        const int32_t n = length[s];
         float* const* m = slots[s].modulation;
-        v.crack.process(m[2], count);
+        v.crack.process(m[2], n);
         v.osc2.process(slots[s].osc2, slots[s].mix, m[v.osc2PitchEnvSource],
-                       m[v.osc2PitchEnvSource], count);
+                       m[v.osc2PitchEnvSource], n);
         v.osc1.process(slots[s].mix, slots[s].osc2, m[v.osc1PitchEnvSource], m[v.osc1FmEnvSource],
-                       count);
-        kernels.mix(v.mixer.gains(), slots[s].mix, slots[s].osc2, m[v.osc2LevelEnvSource], m[2],
-                    count);
+                       n);
+        kernels.mix(v.mixer.gains(), slots[s].mix, slots[s].osc2, m[v.osc2LevelEnvSource], m[2], n);
     }
 
     // Filters; unused lanes filter silence in the scratch buffer.
     FilterLanes f;
-    for (int32_t s = 0; s < kFilterLanes; ++s) {
+    for (int32_t s = 0; s < width; ++s) {
         if (s < size) {
             DrumVoice& v = *group[s];
             v.filter.beginRun(f.run[s], *times[s]);
             f.counter[s] = v.filter.samplesToUpdate();
             f.io[s] = slots[s].mix;
             f.env[s] = slots[s].modulation[v.filterEnvSource];
+            f.length[s] = length[s];
         } else {
             f.run[s] = f.run[0];
             f.run[s].band = f.run[s].low = f.run[s].in1 = f.run[s].in2 = 0.0;
             f.counter[s] = kFilterUpdateInterval;
             f.io[s] = scratch;
             f.env[s] = scratch + count;
+            f.length[s] = count;
         }
     }
     kernels.filter(f, count);
@@ -198,11 +234,14 @@ void DrumVoice::renderLanes(DrumVoice* const* group, int32_t size, const VoiceBu
 
     for (int32_t s = 0; s < size; ++s) {
         DrumVoice& v = *group[s];
-        kernels.drive(v.drive.gains(), slots[s].mix, count);
-        kernels.amp(v.amp.gains(), slots[s].outputs[v.outLeft], slots[s].outputs[v.outRight],
-                    slots[s].delaySends[v.delaySend], slots[s].mix,
-                    slots[s].modulation[v.ampEnvSource], count);
-        v.endLaneBlock(count);
+        const int32_t n = length[s];
+        const int32_t at = from[s];
+        v.addTail(tails[s], slots[s], kernels);
+        kernels.drive(v.drive.gains(), slots[s].mix, n);
+        kernels.amp(v.amp.gains(), slots[s].outputs[v.outLeft] + at,
+                    slots[s].outputs[v.outRight] + at, slots[s].delaySends[v.delaySend] + at,
+                    slots[s].mix, slots[s].modulation[v.ampEnvSource], n);
+        v.endLanes(count);
     }
 }
 

@@ -16,8 +16,8 @@ public:
     // audio thread.
     bool allocate(int32_t size);
 
-    // One block: begin, then add each voice that renders, in voice order, then finish. A voice
-    // that fits no group (a note starting inside the block), and a group of one, render alone.
+    // One block: begin, then add each voice that renders, in voice order, then finish. A group
+    // of one renders alone, as does every voice when the lanes are off.
     void begin(const VoiceBuffers& shared, const SongTime& time, int32_t count);
     void add(DrumVoice& voice);
     void finish();
@@ -35,6 +35,9 @@ private:
     const LaneKernels* kernels = nullptr;
     int32_t count = 0;
     DrumVoice* group[kFilterLanes] = {};
+    int32_t from[kFilterLanes] = {};
+    const SongTime* times[kFilterLanes] = {};
+    LaneTail tails[kFilterLanes] = {};
     int32_t size = 0;
 };
 

@@ -17,19 +17,45 @@ void copyText(char* destination, const char* source, int size) {
     destination[n] = '\0';
 }
 
-Kit::Kit() {
-    for (int s = 0; s < kNumSounds; ++s) {
+namespace {
+
+// What every new kit holds, worked out once per process (thread-safe static initialisation) and
+// never changed: a bank of 16 kits is built with each instance.
+struct KitDefaults {
+    float soundValues[kSoundParams];
+    float delayValues[kDelayParams];
+    char soundNames[kNumSounds][kSoundNameSize];
+
+    KitDefaults() {
         for (int p = 0; p < kSoundParams; ++p) {
             const ParamDescriptor& r = soundRecord(p);
-            setSoundValue(s, p, normalizeParam(r.defaultValue, r));
+            soundValues[p] = normalizeParam(r.defaultValue, r);
         }
-        std::snprintf(soundNames[s], kSoundNameSize, "Drum %d", s);
-    }
-    for (int d = 0; d < kNumDelays; ++d) {
         for (int q = 0; q < kDelayParams; ++q) {
             const ParamDescriptor& r = delayRecord(q);
-            setDelayValue(d, q, normalizeParam(r.defaultValue, r));
+            delayValues[q] = normalizeParam(r.defaultValue, r);
         }
+        for (int s = 0; s < kNumSounds; ++s) {
+            std::snprintf(soundNames[s], kSoundNameSize, "Drum %d", s);
+        }
+    }
+};
+
+const KitDefaults& kitDefaults() {
+    static const KitDefaults defaults;
+    return defaults;
+}
+
+}  // namespace
+
+Kit::Kit() {
+    const KitDefaults& defaults = kitDefaults();
+    for (int s = 0; s < kNumSounds; ++s) {
+        for (int p = 0; p < kSoundParams; ++p) setSoundValue(s, p, defaults.soundValues[p]);
+        std::memcpy(soundNames[s], defaults.soundNames[s], kSoundNameSize);
+    }
+    for (int d = 0; d < kNumDelays; ++d) {
+        for (int q = 0; q < kDelayParams; ++q) setDelayValue(d, q, defaults.delayValues[q]);
     }
     setName("Basic");
 }

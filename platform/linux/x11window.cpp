@@ -69,11 +69,16 @@ public:
         width_ = width;
         height_ = height;
         window_ = xcb_generate_id(connection_);
-        const uint32_t mask = XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK;
-        const uint32_t values[2] = {
-            screen->black_pixel, XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS |
-                                     XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
-                                     XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+        // Border and colormap are given so that a parent of another visual or depth than the
+        // screen's (an ARGB host window) does not refuse the child. No key events are taken:
+        // keys go on to the host (its shortcuts) until a panel view needs typing.
+        const uint32_t mask =
+            XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP;
+        const uint32_t values[4] = {
+            screen->black_pixel, 0,
+            XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+                XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+            screen->default_colormap};
         xcb_void_cookie_t made = xcb_create_window_checked(
             connection_, depth_, window_, parentWindow, 0, 0, width, height, 0,
             XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, mask, values);

@@ -1,6 +1,7 @@
 -- Run by ardour7-lua (tests/ardour/run.sh): builds a session on the Dummy backend with one MIDI
 -- track that plays Drubel, fed by the note generator notes.lua, and exports three seconds.
--- Prints the facts run.sh checks as "fact name value" lines.
+-- Then it lists and loads the factory presets. Prints the facts run.sh checks as "fact name value"
+-- lines.
 local out, rate = arg[1], 48000
 assert (AudioEngine:set_backend ("None (Dummy)", "", ""), "no Dummy backend")
 assert (create_session (out .. "/session", "drubel", rate), "no session")
@@ -32,6 +33,18 @@ assert (export:set_preset ("75969a1c-3133-4694-864b-a1fa50e43348"), "no WAV pres
 assert (export:check_outputs (), "nothing to export")
 assert (export:run_export (), "export failed")
 print ("fact exported 1")
+
+-- The factory kits installed as presets: listed beside the user's own, and one loads.
+for _, label in ipairs ({"My Own Kit", "909 Kit"}) do
+    local preset = plugin:preset_by_label (label)
+    print ("fact preset " .. label, preset and preset.user)
+end
+print ("fact preset_loaded", plugin:load_preset (plugin:preset_by_label ("909 Kit")))
+local sum = 0
+for i = 0, 2111 do
+    sum = sum + ARDOUR.LuaAPI.get_processor_param (track:the_instrument (), i, true)
+end
+print (string.format ("fact preset_sum %.4f", sum))
 -- Lua's references go before the session: collected after it, they would free what it freed.
 info, tracks, track, notes, plugin, export = nil, nil, nil, nil, nil, nil
 collectgarbage ()

@@ -546,6 +546,19 @@ TEST_F(Midi, DelayTailsOutliveTheVoices) {
 
 // Starts land on their sample offset; offsets before the block count as its start, offsets past
 // it as its last sample.
+// A curve within a hair of the straight line over the longest decay: its stored multiplier
+// rounds to 1, and the note still ends after its 16 seconds, as the straight line does.
+TEST_F(Midi, NearLinearLongDecaysEnd) {
+    constexpr int kEnv2Shape = 58;
+    set(0, kOsc1Shape, step(1, 8));
+    set(0, kEnv2Decay, 1.0f);
+    set(0, kEnv2Shape, 0.33326f);  // curvature 0.99978
+    const int decay = 16 * static_cast<int>(kRate);
+    const Buses out = play(decay + 4 * static_cast<int>(kRate) / 10, {{0x90, 36, 100, 0}});
+    EXPECT_GT(level(out[0], decay / 2, decay / 2 + 4096), kSounding);
+    EXPECT_LT(level(out[0], decay + 4096, out[0].size()), kSilent);
+}
+
 TEST_F(Midi, EventOffsetsAreKeptInsideTheBlock) {
     struct Case {
         VstInt32 delta;

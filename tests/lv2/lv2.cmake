@@ -29,7 +29,7 @@ if(TARGET drubel_lv2)
     if(NOT DRUBEL_SANITIZE)
         add_test(NAME Lv2File.ExportsAndLibraryVersions
             COMMAND ${CMAKE_SOURCE_DIR}/tests/abi/check_plugin_file.sh $<TARGET_FILE:drubel_lv2>
-                lv2_descriptor)
+                lv2_descriptor "^$")
     endif()
     find_program(DRUBEL_LV2_VALIDATE lv2_validate)
     if(DRUBEL_LV2_VALIDATE)

@@ -3,12 +3,44 @@
 // song's tempo map.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "../host/soundmeasures.h"
+#include "kits/presets.h"
+#include "params/parameters.h"
 #include "rendertest.h"
 
 namespace drubel::render::test {
 namespace {
 
 constexpr double kRate = 48000;
+
+std::string soundName(int kit, int sound) {
+    std::string name;
+    for (int c = 0; c < kNameLength; ++c) {
+        const float v = factoryKit(kit).values[soundParamIndex(sound, kNameFirst + c)];
+        const int code = int(std::lround(v * 255.0f));
+        if (code == 0) break;
+        name += char(code);
+    }
+    return name;
+}
+
+// Integrated loudness (LUFS) of the interleaved stereo stretch [from, to) seconds: 400 ms
+// K-weighted blocks 100 ms apart, gated at -70 LUFS and 10 LU under their mean.
+double integratedLoudness(const std::vector<float>& stereo, double rate, double from, double to) {
+    drubel::test::Audio a;
+    a.rate = rate;
+    a.channels.assign(2, {});
+    const auto first = size_t(from * rate), last = std::min(stereo.size() / 2, size_t(to * rate));
+    for (size_t i = first; i < last; ++i) {
+        a.channels[0].push_back(stereo[2 * i]);
+        a.channels[1].push_back(stereo[2 * i + 1]);
+    }
+    return drubel::test::gatedLoudness(a);
+}
 
 // Controller 12 + offset on a sound's channel reaches that sound's parameter; channel 16 the
 // delays. Offsets: Output 34, Delay Mix 38; Delay Sync 1, Delay Feedback 2.
@@ -166,6 +198,37 @@ TEST(Render, DemoPlaysEveryFactoryKitInTurn) {
     for (size_t i = 0; i < sink.samples.size(); i += 2) left.push_back(sink.samples[i]);
     for (int k = 0; k < 8; ++k) EXPECT_GT(rms(left, 4.0 * k, 4.0 * k + 4), 1e-2) << "kit " << k;
     EXPECT_EQ(host.programName(), "Ambient Kit");
+
+    // A mixed demo: no kit's section stands out by more than 3 LU, the mix keeps 0.3 dB of
+    // headroom (by its levels, not by a limiter) and the line plays only melodic sounds.
+    std::printf("demo peak %.2f dBFS\n", 20 * std::log10(result.peak));
+    EXPECT_LE(20 * std::log10(result.peak), -0.3);
+    std::vector<double> sections;
+    for (int k = 0; k < 8; ++k) {
+        sections.push_back(integratedLoudness(sink.samples, kRate, 4.0 * k, 4.0 * k + 4));
+    }
+    std::vector<double> sorted = sections;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = 0.5 * (sorted[3] + sorted[4]);
+    for (int k = 0; k < 8; ++k) {
+        float peak = 0;
+        for (size_t i = size_t(8 * k * kRate);
+             i < std::min(sink.samples.size(), size_t(8 * (k + 1) * kRate)); ++i) {
+            peak = std::max(peak, std::fabs(sink.samples[i]));
+        }
+        std::printf("demo section %d (%s): %.1f LUFS, peak %.1f dBFS\n", k + 1, factoryKit(k).name,
+                    sections[k], 20 * std::log10(peak));
+        EXPECT_NEAR(sections[k], median, 3.0) << factoryKit(k).name;
+    }
+    const char* const melodic[] = {"FM Bass",     "Reso Bass", "Sine Bass", "Fat PWM Bass",
+                                   "Analog Bass", "Bass",      "Grum Bass", "Durty Saw"};
+    for (const TimedMessage& m : demo.messages) {
+        if ((m.data[0] & 0xF0) != 0x90 || (m.data[0] & 0x0F) == 9) continue;
+        const int kit = int(m.sample / (4 * kRate));
+        const std::string name = soundName(kit, 12 + (m.data[0] & 0x0F));
+        EXPECT_NE(std::find(std::begin(melodic), std::end(melodic), name), std::end(melodic))
+            << factoryKit(kit).name << " plays its line on " << name;
+    }
 }
 
 }  // namespace
