@@ -29,10 +29,9 @@ if(LV2_FOUND AND TARGET drubel AND CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CM
     set_target_properties(drubel_lv2 PROPERTIES PREFIX "" OUTPUT_NAME "drubel_dsp" SUFFIX ".so"
         LIBRARY_OUTPUT_DIRECTORY ${DRUBEL_LV2_BUNDLE})
     # Hosts unload the library with their last instance (lilv does); a library with a C++
-    # runtime of its own would leave that runtime's exception pool behind each time. The
-    # plug-in object without its panel (code/plugin/nopanel.cpp) needs no X library.
+    # runtime of its own would leave that runtime's exception pool behind each time.
     target_link_options(drubel_lv2 PRIVATE -static-libstdc++ -static-libgcc
-        -Wl,--exclude-libs,ALL -Wl,-z,nodelete -Wl,--as-needed
+        -Wl,--exclude-libs,ALL -Wl,-z,nodelete
         -Wl,--version-script=${CMAKE_CURRENT_LIST_DIR}/exports.map)
     set_property(TARGET drubel_lv2 APPEND PROPERTY LINK_DEPENDS
         ${CMAKE_CURRENT_LIST_DIR}/exports.map)
