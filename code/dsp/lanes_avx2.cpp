@@ -1,8 +1,6 @@
 // The lane kernels compiled for avx2 (4 doubles to a vector); see dsp/laneskernels.inc.
 #include <immintrin.h>
 
-#include <cstring>
-
 #include "dsp/lanes.h"
 
 namespace drubel {

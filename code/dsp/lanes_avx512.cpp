@@ -7,8 +7,6 @@
 #endif
 #include <immintrin.h>
 
-#include <cstring>
-
 #include "dsp/lanes.h"
 
 namespace drubel {

@@ -3,8 +3,6 @@
 #include <immintrin.h>
 #endif
 
-#include <cstring>
-
 #include "dsp/lanes.h"
 
 namespace drubel {
