@@ -25,6 +25,16 @@ public:
     // The same result one sample at a time; kept to check the grouped loop against.
     void processReference(float* buffer, int32_t count);
 
+    // For the lane kernels, which run several outputs' DC blockers at once.
+    struct LaneState {
+        float prevIn, prevOut, pole;
+    };
+    LaneState laneState() const { return {prevIn, prevOut, pole}; }
+    void setLaneState(float in, float out) {
+        prevIn = in;
+        prevOut = out;
+    }
+
 private:
     float prevOut = 0.0f;
     float prevIn = 0.0f;

@@ -38,6 +38,17 @@ struct EnvelopeLanes {
     float* out[kEnvelopeLanes];
 };
 
+// The DC blockers and output stages of up to 8 outputs whose blocks are not steady, the stage of
+// each lane fed by its blocker; lanes from `active` on are unused.
+constexpr int kOutputLanes = 8;
+struct OutputLanes {
+    int32_t active;
+    float* io[kOutputLanes];
+    double dcIn[kOutputLanes], dcOut[kOutputLanes], pole[kOutputLanes];
+    double low[kOutputLanes], coefficient[kOutputLanes], smoothGain[kOutputLanes],
+        dryGain[kOutputLanes];
+};
+
 struct LaneKernels {
     int32_t group;  // voices in a group: the lanes the filter kernel runs, and twice the envelopes
     void (*filter)(FilterLanes& lanes, int32_t count);
@@ -48,6 +59,7 @@ struct LaneKernels {
     void (*drive)(const DriveGains& g, float* buffer, int32_t count);
     void (*amp)(const AmpGains& g, float* left, float* right, float* send, const float* signal,
                 const float* env, int32_t count);
+    void (*outputs)(OutputLanes& lanes, int32_t count);
 };
 
 // Whether this CPU runs the set; plain always does.
