@@ -21,9 +21,19 @@ void processOutputStages(CIntDif* blockers, CBass* stages, float* const* outputs
     int active = 0;
     for (int o = 0; o < count; ++o) {
         uint32_t bits;
-        if (kernels == nullptr || !distinct || constantBlock(outputs[o], frames, bits)) {
+        if (kernels == nullptr || !distinct) {
             blockers[o].process(outputs[o], frames);
             stages[o].process(outputs[o], frames);
+            continue;
+        }
+        if (constantBlock(outputs[o], frames, bits)) {
+            // A filled block is known to be constant: the stage need not look again.
+            uint32_t filled;
+            if (blockers[o].processScanned(outputs[o], frames, true, bits, filled)) {
+                stages[o].processScanned(outputs[o], frames, true, filled);
+            } else {
+                stages[o].process(outputs[o], frames);
+            }
             continue;
         }
         const CIntDif::LaneState dc = blockers[o].laneState();
