@@ -39,9 +39,10 @@ struct Case {
     int32_t block;   // the instance's block size
     int32_t frames;  // the largest call; calls cycle through sizes up to it
     int voices;
-    int kit;               // factory kit, or -1 for a random kit
-    int notesPerCall;      // new notes per processing call, at spread offsets
-    bool syncedFilterLfo;  // every sound's filter LFO locked to the host's song position
+    int kit;                   // factory kit, or -1 for a random kit
+    int notesPerCall;          // new notes per processing call, at spread offsets
+    bool syncedFilterLfo;      // every sound's filter LFO locked to the host's song position
+    bool nullOutputs = false;  // outputs 2 and 5 left null by the host for a while
 };
 
 const Case kCases[] = {
@@ -55,6 +56,7 @@ const Case kCases[] = {
     {"kit 8, 64 voices", 192000.0f, 2048, 2048, 64, 7, 16, false},
     {"random kit, 64 voices", 48000.0f, 256, 256, 64, -1, 8, true},
     {"random kit, 17 voices", 32000.0f, 333, 333, 17, -1, 4, false},
+    {"kit 1, two outputs null", 48000.0f, 256, 256, 64, 0, 6, false, true},
 };
 
 // The eight outputs of a few seconds of dense playing, one after the other.
@@ -118,6 +120,8 @@ std::vector<float> render(const Case& c, LaneIsa isa) {
         for (int o = 0; o < kNumOutputs; ++o) {
             outputs[o] = out.data() + static_cast<size_t>(o) * total + done;
         }
+        // Null for the first half only: what the units of a null output kept shows afterwards.
+        if (c.nullOutputs && done < total / 2) outputs[1] = outputs[4] = nullptr;
         plugin->processReplacing(nullptr, outputs, frames);
         hostTime.samplePos += frames;
         hostTime.ppqPos += frames * (hostTime.tempo / 60.0) / c.rate;

@@ -42,6 +42,11 @@ void CBass::process(float* buffer, int32_t count) {
     if (count <= 0) return;
     uint32_t constant;
     const bool steadyInput = constantBlock(buffer, count, constant);
+    processScanned(buffer, count, steadyInput, constant);
+}
+
+void CBass::processScanned(float* buffer, int32_t count, bool steadyInput, uint32_t constant) {
+    if (count <= 0) return;
     const uint32_t start = floatBits(lowState);
     if (steadyInput && steady.replays(constant, start, 0, count)) {
         fillBits(buffer, count, steady.output);

@@ -26,6 +26,16 @@ public:
     // The same result one sample at a time; kept to check the grouped loop against.
     void processReference(float* buffer, int32_t count);
 
+    // process() for a caller that has checked whether the block is constant (and its bits).
+    void processScanned(float* buffer, int32_t count, bool constant, uint32_t bits);
+
+    // For the lane kernels, which run several outputs' stages at once.
+    struct LaneState {
+        float low, coefficient, smoothGain, dryGain;
+    };
+    LaneState laneState() const { return {lowState, coefficient, smoothGain, dryGain}; }
+    void setLaneState(float low) { lowState = low; }
+
 private:
     bool settles(uint32_t input, int32_t count) const;
 

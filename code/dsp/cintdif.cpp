@@ -23,15 +23,23 @@ void CIntDif::setPole(float value) {
 
 void CIntDif::process(float* buffer, int32_t count) {
     if (count <= 0) return;
-    // The output of a steady block is its state, and the state the last input: every shorter
-    // block from there ends in the same state.
     uint32_t constant;
     const bool steadyInput = constantBlock(buffer, count, constant);
+    uint32_t filled;
+    processScanned(buffer, count, steadyInput, constant, filled);
+}
+
+bool CIntDif::processScanned(float* buffer, int32_t count, bool steadyInput, uint32_t constant,
+                             uint32_t& filled) {
+    if (count <= 0) return false;
+    // The output of a steady block is its state, and the state the last input: every shorter
+    // block from there ends in the same state.
     const uint32_t s0 = floatBits(prevIn);
     const uint32_t s1 = floatBits(prevOut);
     if (steadyInput && steady.replays(constant, s0, s1, count)) {
         fillBits(buffer, count, steady.output);
-        return;
+        filled = steady.output;
+        return true;
     }
     double in = prevIn;
     double out = prevOut;
@@ -54,6 +62,7 @@ void CIntDif::process(float* buffer, int32_t count) {
     if (steadyInput) {
         steady.learn(constant, s0, s1, floatBits(prevIn), floatBits(prevOut), buffer, count);
     }
+    return false;
 }
 
 void CIntDif::processReference(float* buffer, int32_t count) {

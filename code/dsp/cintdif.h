@@ -25,6 +25,21 @@ public:
     // The same result one sample at a time; kept to check the grouped loop against.
     void processReference(float* buffer, int32_t count);
 
+    // process() for a caller that has checked whether the block is constant (and its bits):
+    // true when the block was filled from what was learnt, then all of it has the bits `filled`.
+    bool processScanned(float* buffer, int32_t count, bool constant, uint32_t bits,
+                        uint32_t& filled);
+
+    // For the lane kernels, which run several outputs' DC blockers at once.
+    struct LaneState {
+        float prevIn, prevOut, pole;
+    };
+    LaneState laneState() const { return {prevIn, prevOut, pole}; }
+    void setLaneState(float in, float out) {
+        prevIn = in;
+        prevOut = out;
+    }
+
 private:
     float prevOut = 0.0f;
     float prevIn = 0.0f;

@@ -13,14 +13,15 @@ namespace drubel {
 
 enum class LaneIsa : int32_t { plain = 0, sse2 = 1, avx2 = 2, avx512 = 3 };
 
-// A group is 8 voices, or 16 where the vectors are wide enough that 8 would leave the filter's
-// dependency chain waiting; the kernels say which.
-constexpr int kFilterLanes = 16;                  // voices in a group, at most
+// A group is 8 voices: 4 vectors a step in SSE2, 2 in AVX2, 1 in AVX-512 (where groups of 16,
+// two vectors a step, measured slower).
+constexpr int kFilterLanes = 8;                   // voices in a group
 constexpr int kEnvelopeLanes = 2 * kFilterLanes;  // their two envelopes each
 
-// The filters of a group (the first LaneKernels::group lanes) for one processing call: each lane's
-// run, its samples filtered in place, its envelope, and its samples until the next update point (1
-// to 32, moved by the call).
+// The filters of a group for one processing call: each lane's run, its samples filtered in
+// place, its envelope, its samples until the next update point (1 to 32, moved by the call), and
+// how many samples it has (the call's count at most): a lane that ends early keeps the state of
+// its own last sample, whatever the kernel writes after it.
 struct FilterLanes {
     FilterRun run[kFilterLanes];
     float* io[kFilterLanes];
@@ -29,8 +30,7 @@ struct FilterLanes {
     int32_t length[kFilterLanes];
 };
 
-// One chunk of the envelopes of a group (the first 2 * LaneKernels::group lanes): level = level * m
-// - c, each sample written to out.
+// One chunk of the envelopes of a group: level = level * m - c, each sample written to out.
 struct EnvelopeLanes {
     alignas(64) double level[kEnvelopeLanes];
     alignas(64) double m[kEnvelopeLanes];
@@ -38,8 +38,19 @@ struct EnvelopeLanes {
     float* out[kEnvelopeLanes];
 };
 
+// The DC blockers and output stages of up to 8 outputs whose blocks are not steady, the stage of
+// each lane fed by its blocker; lanes from `active` on are unused.
+constexpr int kOutputLanes = 8;
+struct OutputLanes {
+    int32_t active;
+    float* io[kOutputLanes];
+    double dcIn[kOutputLanes], dcOut[kOutputLanes], pole[kOutputLanes];
+    double low[kOutputLanes], coefficient[kOutputLanes], smoothGain[kOutputLanes],
+        dryGain[kOutputLanes];
+};
+
 struct LaneKernels {
-    int32_t group;  // voices in a group: the lanes the filter kernel runs, and twice the envelopes
+    int32_t group;  // voices in a group (kFilterLanes)
     void (*filter)(FilterLanes& lanes, int32_t count);
     void (*envelopes)(EnvelopeLanes& lanes, int32_t count);
     // The loops of dsp/voiceloops.h.
@@ -48,6 +59,7 @@ struct LaneKernels {
     void (*drive)(const DriveGains& g, float* buffer, int32_t count);
     void (*amp)(const AmpGains& g, float* left, float* right, float* send, const float* signal,
                 const float* env, int32_t count);
+    void (*outputs)(OutputLanes& lanes, int32_t count);
 };
 
 // Whether this CPU runs the set; plain always does.

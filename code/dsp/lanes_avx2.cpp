@@ -21,7 +21,7 @@ namespace lanes_avx2 {
 
 extern const LaneKernels kLaneKernelsAvx2;
 const LaneKernels kLaneKernelsAvx2 = {
-    8,          &lanes_avx2::filterKernel, &lanes_avx2::envelopeKernel, &mixSamples, &driveSamples,
-    &ampSamples};
+    8,           &lanes_avx2::filterKernel, &lanes_avx2::envelopeKernel, &mixSamples, &driveSamples,
+    &ampSamples, &lanes_avx2::outputKernel};
 
 }  // namespace drubel

@@ -31,6 +31,7 @@ const LaneKernels kLaneKernelsAvx512 = {8,
                                         &lanes_avx512::envelopeKernel,
                                         &mixSamples,
                                         &driveSamples,
-                                        &ampSamples};
+                                        &ampSamples,
+                                        &lanes_avx512::outputKernel};
 
 }  // namespace drubel

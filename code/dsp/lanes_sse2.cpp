@@ -28,7 +28,7 @@ namespace lanes_sse2 {
 
 extern const LaneKernels kLaneKernelsSse2;
 const LaneKernels kLaneKernelsSse2 = {
-    8,          &lanes_sse2::filterKernel, &lanes_sse2::envelopeKernel, &mixSamples, &driveSamples,
-    &ampSamples};
+    8,           &lanes_sse2::filterKernel, &lanes_sse2::envelopeKernel, &mixSamples, &driveSamples,
+    &ampSamples, &lanes_sse2::outputKernel};
 
 }  // namespace drubel

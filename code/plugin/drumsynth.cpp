@@ -8,6 +8,7 @@
 #include <new>
 
 #include "diagnostics/diagnostics.h"
+#include "dsp/outputlanes.h"
 #include "kits/presets.h"
 #include "params/synctables.h"
 #include "shared/outofmemory.h"
@@ -337,10 +338,7 @@ void PercussionPlugin::renderPiece(float* const* outputs, int32_t count, const S
     voiceGroups.finish();
     delays[0].process(outputs[0], outputs[1], sends[0], time, count);
     delays[1].process(outputs[2], outputs[3], sends[1], time, count);
-    for (int o = 0; o < kNumOutputs; ++o) {
-        dcBlockers[o].process(outputs[o], count);
-        outputStages[o].process(outputs[o], count);
-    }
+    processOutputStages(dcBlockers, outputStages, outputs, kNumOutputs, count);
 }
 
 int PercussionPlugin::selectedSound() const {
