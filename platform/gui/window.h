@@ -24,13 +24,20 @@ public:
     virtual void onKeyDown(int character, int virtualKey, int modifiers) = 0;
     // The window needs `area` shown again.
     virtual void onExpose(const CRect& area) = 0;
+    // The window lost the keyboard focus to another window.
+    virtual void onFocusLost() {}
 };
 
 enum VirtualKey : int {
     kVirtualKeyNone = 0,
     kVirtualKeyReturn,
     kVirtualKeyEscape,
-    kVirtualKeyBack
+    kVirtualKeyBack,
+    kVirtualKeyDelete,
+    kVirtualKeyLeft,
+    kVirtualKeyRight,
+    kVirtualKeyHome,
+    kVirtualKeyEnd,
 };
 
 struct MouseState {
@@ -50,6 +57,8 @@ public:
     virtual bool trackMouse(MouseState& state) = 0;
     // The mouse position in window coordinates, if the pointer is known.
     virtual bool mousePosition(CPoint& where) = 0;
+    // Asks for the keyboard, so that typing reaches the panel and not the host.
+    virtual void takeKeyboardFocus() {}
 };
 
 using WindowFactory = std::unique_ptr<Window> (*)(void* parent, int width, int height);

@@ -276,7 +276,7 @@ TEST_F(PanelTest, AboutViewShowsAndHidesRestoringThePanel) {
     const gui::Image before = copyOf(window->screen());
     click({240, 260});
     EXPECT_GT(differing(before, window->screen(), {185, 81, 589, 385}), 1000);
-    click({400, 200});  // anywhere on the picture hides it
+    click({250, 320});  // anywhere on the picture hides it (here on no control: no hover hint)
     EXPECT_EQ(differing(before, window->screen(), kWhole), 0);
 }
 
