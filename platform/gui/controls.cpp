@@ -407,7 +407,8 @@ void COptionMenu::place(const CRect* besideRow) {
         Column& c = cols.back();
         c.last = i + 1;
         c.height += isSeparator(i) ? kSeparatorHeight : kRowHeight;
-        c.width = std::max(c.width, face.textWidth(entries[i].text.c_str()) + 22);
+        const int arrow = entries[i].submenu != nullptr ? 12 : 0;
+        c.width = std::max(c.width, face.textWidth(entries[i].text.c_str()) + 22 + arrow);
     }
     int width = 0, height = 0;
     for (const Column& c : cols) {
@@ -496,21 +497,27 @@ void COptionMenu::drawPopup(CDrawContext* context) {
             context->fillRect({r.left + 4, r.top + 3, r.right - 4, r.top + 4});
             continue;
         }
-        if (i == hover) {
+        // The entry whose submenu is open stays lit while the mouse is in the submenu.
+        bool lit = i == hover;
+        if (entries[i].submenu != nullptr && frame != nullptr) {
+            const auto& open = frame->popups();
+            lit = lit || std::find(open.begin(), open.end(), entries[i].submenu) != open.end();
+        }
+        if (lit) {
             context->setFillColor(kMenuHover);
             context->fillRect(r);
         }
         if (entries[i].checked) {
-            context->setFillColor(i == hover ? kMenuBack : kMenuHover);
+            context->setFillColor(lit ? kMenuBack : kMenuHover);
             context->fillRect({r.left + 5, r.top + 5, r.left + 9, r.top + 9});
         }
-        context->setFontColor(i == hover ? CColor{16, 16, 16, 255} : kMenuText);
+        context->setFontColor(lit ? CColor{16, 16, 16, 255} : kMenuText);
         CRect text = r;
         text.left += 13;
         context->drawString(entries[i].text.c_str(), text, kLeftText);
         if (entries[i].submenu != nullptr) {
             // A small arrow says that the entry opens a submenu.
-            context->setFrameColor(i == hover ? CColor{16, 16, 16, 255} : kMenuText);
+            context->setFrameColor(lit ? CColor{16, 16, 16, 255} : kMenuText);
             const int x = r.right - 8;
             const int y = (r.top + r.bottom) / 2;
             for (int k = 0; k < 4; ++k) {

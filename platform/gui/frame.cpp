@@ -160,6 +160,7 @@ void CFrame::openSubPopup(COptionMenu* from, COptionMenu* submenu) {
     auto it = std::find(popups_.begin(), popups_.end(), from);
     if (it == popups_.end()) return;
     closePopupsBelow(static_cast<size_t>(it - popups_.begin()) + 1);
+    invalidRect(from->popupRect());  // its entry shows whether a submenu is open
     if (submenu == nullptr) return;
     submenu->attached(this);
     popups_.push_back(submenu);

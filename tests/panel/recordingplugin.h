@@ -2,6 +2,7 @@
 // its menus call, besides the host calls of the panel fixture.
 #pragma once
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -29,16 +30,46 @@ public:
         }
         return PercussionPlugin::processEvents(events);
     }
-    void copySound() override { run("copySound", &PercussionPlugin::copySound); }
-    void pasteSound() override { run("pasteSound", &PercussionPlugin::pasteSound); }
-    void compareSound() override { run("compareSound", &PercussionPlugin::compareSound); }
-    void recallSound() override { run("recallSound", &PercussionPlugin::recallSound); }
-    void copyKit() override { run("copyKit", &PercussionPlugin::copyKit); }
-    void pasteKit() override { run("pasteKit", &PercussionPlugin::pasteKit); }
-    void compareKit() override { run("compareKit", &PercussionPlugin::compareKit); }
-    void recallKit() override { run("recallKit", &PercussionPlugin::recallKit); }
-    void initKit() override { run("initKit", &PercussionPlugin::initKit); }
-    void randomKit() override { run("randomKit", &PercussionPlugin::randomKit); }
+    void copySound() override {
+        log("copySound");
+        nested([this] { PercussionPlugin::copySound(); });
+    }
+    void pasteSound() override {
+        log("pasteSound");
+        nested([this] { PercussionPlugin::pasteSound(); });
+    }
+    void compareSound() override {
+        log("compareSound");
+        nested([this] { PercussionPlugin::compareSound(); });
+    }
+    void recallSound() override {
+        log("recallSound");
+        nested([this] { PercussionPlugin::recallSound(); });
+    }
+    void copyKit() override {
+        log("copyKit");
+        nested([this] { PercussionPlugin::copyKit(); });
+    }
+    void pasteKit() override {
+        log("pasteKit");
+        nested([this] { PercussionPlugin::pasteKit(); });
+    }
+    void compareKit() override {
+        log("compareKit");
+        nested([this] { PercussionPlugin::compareKit(); });
+    }
+    void recallKit() override {
+        log("recallKit");
+        nested([this] { PercussionPlugin::recallKit(); });
+    }
+    void initKit() override {
+        log("initKit");
+        nested([this] { PercussionPlugin::initKit(); });
+    }
+    void randomKit() override {
+        log("randomKit");
+        nested([this] { PercussionPlugin::randomKit(); });
+    }
     void initSound(int s) override {
         log("initSound " + std::to_string(s));
         PercussionPlugin::initSound(s);
@@ -69,10 +100,10 @@ private:
     void log(const std::string& c) {
         if (depth == 0) commands.push_back(c);
     }
-    void run(const char* name, void (PercussionPlugin::*command)()) {
-        log(name);
+    template <typename F>
+    void nested(F command) {
         ++depth;
-        (this->*command)();
+        command();
         --depth;
     }
     int depth = 0;
