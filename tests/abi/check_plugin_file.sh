@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Hosts load drubel.so with their own C++ runtime and on older systems: it must export only its
 # two entry points, need no C++ runtime of its own, need no glibc newer than 2.35 (Ubuntu 22.04)
-# and no shared library beside the C library's and, for the panel, libxcb.
+# and no shared library beside the C library's and, for the panel, libxcb and the keyboard's
+# libxkbcommon-x11, libxkbcommon and libxcb-xkb.
 set -euo pipefail
 plugin=$1
 fail=0
@@ -16,10 +17,10 @@ if readelf -d "$plugin" | grep NEEDED | grep -Eq 'libstdc\+\+|libgcc_s'; then
     fail=1
 fi
 others=$(readelf -d "$plugin" | sed -n 's/.*NEEDED.*\[\(.*\)\]/\1/p' |
-         grep -Ev '^(libc|libm|libdl|libpthread|librt|ld-linux[-a-z0-9_]*)\.so|^libxcb\.so\.1$' |
+         grep -Ev '^(libc|libm|libdl|libpthread|librt|ld-linux[-a-z0-9_]*)\.so|^lib(xcb|xcb-xkb)\.so\.1$|^libxkbcommon(-x11)?\.so\.0$' |
          tr '\n' ' ' || true)
 if [ -n "$others" ]; then
-    echo "FAIL: needs libraries beside the C library and libxcb: $others"
+    echo "FAIL: needs libraries beside the C library, libxcb and libxkbcommon: $others"
     fail=1
 fi
 newest=$(objdump -T "$plugin" | grep -o 'GLIBC_[0-9.]*' | sed 's/GLIBC_//' | sort -V | tail -1)
