@@ -29,6 +29,13 @@ void release(CBitmap* b) {
     if (b != nullptr) b->forget();
 }
 
+// The filmstrip frame that shows a value of the range: the nearest of `frames`.
+int filmstripFrame(float value, float vmin, float vmax, int frames) {
+    const float range = vmax - vmin;
+    const float x = range > 0.0f ? (value - vmin) / range : 0.0f;
+    return std::clamp(static_cast<int>(x * (frames - 1) + 0.5f), 0, frames - 1);
+}
+
 }  // namespace
 
 // ---- knob
@@ -89,10 +96,7 @@ CAnimKnob::~CAnimKnob() {
 }
 
 int CAnimKnob::frameIndex() const {
-    const float range = vmax - vmin;
-    const float x = range > 0.0f ? (value - vmin) / range : 0.0f;
-    const int n = static_cast<int>(x * (subPixmaps - 1) + 0.5f);
-    return std::clamp(n, 0, subPixmaps - 1);
+    return filmstripFrame(value, vmin, vmax, subPixmaps);
 }
 
 void CAnimKnob::draw(CDrawContext* context) {
@@ -592,9 +596,7 @@ CMovieBitmap::~CMovieBitmap() {
 }
 
 int CMovieBitmap::frameIndex() const {
-    const float range = vmax - vmin;
-    const float x = range > 0.0f ? (value - vmin) / range : 0.0f;
-    return std::clamp(static_cast<int>(x * (subPixmaps - 1) + 0.5f), 0, subPixmaps - 1);
+    return filmstripFrame(value, vmin, vmax, subPixmaps);
 }
 
 void CMovieBitmap::draw(CDrawContext* context) {
