@@ -190,7 +190,10 @@ void CFrame::setFocusView(CView* view) {
     if (view == focus_) return;
     CView* old = focus_;
     focus_ = nullptr;
-    if (old != nullptr) old->looseFocus();
+    if (old != nullptr) {
+        old->looseFocus();
+        if (window_ && view == nullptr) window_->releaseKeyboardFocus();
+    }
     focus_ = view;
     if (view != nullptr) {
         if (window_) window_->takeKeyboardFocus();
@@ -233,7 +236,7 @@ void CFrame::onMouseMoved(const CPoint& where, int buttons) {
     if (at >= 0) popups_[at]->popupMouseMoved(where, buttons);
 }
 
-void CFrame::onWheel(const CPoint& where, float distance, int buttons) {
+void CFrame::onMouseWheel(const CPoint& where, float distance, int buttons) {
     if (!popups_.empty()) return;
     CView* v = viewAt(where);
     if (v != nullptr && v->onWheel(&context_, where, distance, buttons)) redraw();

@@ -3,8 +3,9 @@
 // request). Events are read when the frame pumps them (the host's editor idle) and during the
 // kit's modal mouse loops; changed areas are sent with xcb_put_image, split to the server's
 // maximum request length. Keys are translated with xkbcommon from the server's own keymap, so
-// that typing follows the user's layout; the window asks for the keyboard focus only when a
-// view wants the keys (the rename field), and hears when it loses it.
+// that typing follows the user's layout; the window takes key events and the keyboard focus
+// only while a view wants typing (the rename field), hears when it loses the focus, and hands
+// the focus back to the host's window afterwards.
 #include <poll.h>
 #include <xcb/xcb.h>
 #include <xkbcommon/xkbcommon-x11.h>
@@ -23,6 +24,12 @@ namespace gui {
 namespace {
 
 constexpr int kTrackWaitMs = 4;  // a modal loop's wait for the next mouse event
+constexpr uint32_t kEventMask = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS |
+                                XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
+                                XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+// While a view takes typing, the window hears the keys and the loss of the keyboard focus.
+constexpr uint32_t kTypingMask =
+    kEventMask | XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_FOCUS_CHANGE;
 
 int modifiers(uint16_t state) {
     int m = 0;
@@ -105,12 +112,13 @@ public:
         width_ = width;
         height_ = height;
         window_ = xcb_generate_id(connection_);
-        const uint32_t mask = XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK;
-        const uint32_t values[2] = {
-            screen->black_pixel, XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS |
-                                     XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
-                                     XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
-                                     XCB_EVENT_MASK_FOCUS_CHANGE};
+        // Border and colormap are given so that a parent of another visual or depth than the
+        // screen's (an ARGB host window) does not refuse the child. No key events are taken:
+        // keys go on to the host (its shortcuts) until a panel view needs typing.
+        const uint32_t mask =
+            XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP;
+        const uint32_t values[4] = {screen->black_pixel, 0, kEventMask, screen->default_colormap};
+        parent_ = parentWindow;
         xcb_void_cookie_t made = xcb_create_window_checked(
             connection_, depth_, window_, parentWindow, 0, 0, width, height, 0,
             XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, mask, values);
@@ -150,7 +158,16 @@ public:
 
     void takeKeyboardFocus() override {
         if (gone()) return;
+        xcb_change_window_attributes(connection_, window_, XCB_CW_EVENT_MASK, &kTypingMask);
         xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, window_, XCB_CURRENT_TIME);
+        xcb_flush(connection_);
+    }
+
+    // The keys go back to the host's window.
+    void releaseKeyboardFocus() override {
+        if (gone()) return;
+        xcb_change_window_attributes(connection_, window_, XCB_CW_EVENT_MASK, &kEventMask);
+        xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, parent_, XCB_CURRENT_TIME);
         xcb_flush(connection_);
     }
 
@@ -272,7 +289,8 @@ private:
                 const CPoint where{b->event_x, b->event_y};
                 if (b->detail == 4 || b->detail == 5) {
                     if (sink)
-                        sink->onWheel(where, b->detail == 4 ? 1.0f : -1.0f, modifiers(b->state));
+                        sink->onMouseWheel(where, b->detail == 4 ? 1.0f : -1.0f,
+                                           modifiers(b->state));
                     return false;
                 }
                 track_ = {where,
@@ -345,6 +363,7 @@ private:
     xkb_state* keyState_ = nullptr;
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t window_ = 0;
+    xcb_window_t parent_ = 0;
     xcb_gcontext_t gc_ = 0;
     uint8_t depth_ = 24;
     bool swap_ = false;
