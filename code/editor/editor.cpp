@@ -562,7 +562,7 @@ void PanelEditor::apply(int index) {
             keys->setNameChar(a.slot, a.parameter - kNameFirst, static_cast<unsigned char>(c));
         }
         // The kit menus follow at the next idle, not from inside whatever made the change.
-        if (a.parameter == kNameFirst + kNameLength - 1) menusStale.store(true);
+        menusStale.store(true);
         return;
     }
     if (a.group == kGroupSound && a.slot == selectedSound) {

@@ -212,9 +212,15 @@ void CFrame::onMouseDown(const CPoint& where, int buttons) {
         redraw();
         return;
     }
-    // A click anywhere but on the focused view ends its typing first.
-    if (focus_ != nullptr && !focus_->getViewSize().pointInside(where)) setFocusView(nullptr);
-    CView* v = viewAt(where);
+    // A click on the focused view goes to it (it moves the caret); anywhere else it ends the
+    // typing first.
+    CView* v = nullptr;
+    if (focus_ != nullptr && focus_->getViewSize().pointInside(where)) {
+        v = focus_;
+    } else {
+        setFocusView(nullptr);
+        v = viewAt(where);
+    }
     if (v == nullptr) {
         redraw();
         return;

@@ -26,7 +26,7 @@ namespace {
 constexpr int kTrackWaitMs = 4;  // a modal loop's wait for the next mouse event
 constexpr uint32_t kEventMask = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS |
                                 XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
-                                XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+                                XCB_EVENT_MASK_LEAVE_WINDOW | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
 // While a view takes typing, the window hears the keys and the loss of the keyboard focus.
 constexpr uint32_t kTypingMask =
     kEventMask | XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_FOCUS_CHANGE;
@@ -235,9 +235,9 @@ public:
         return !gone();
     }
 
+    // From the motion events: no round trip to the server on every idle.
     bool mousePosition(CPoint& where) override {
-        if (gone()) return false;
-        if (!refreshPointer()) return false;
+        if (gone() || !pointerInside_) return false;
         where = track_.where;
         return true;
     }
@@ -295,6 +295,7 @@ private:
                 }
                 track_ = {where,
                           heldButtons(b->state) | buttonBit(b->detail) | modifiers(b->state)};
+                pointerInside_ = true;
                 if (sink) sink->onMouseDown(where, track_.buttons);
                 return true;
             }
@@ -310,6 +311,7 @@ private:
             case XCB_MOTION_NOTIFY: {
                 auto* m = reinterpret_cast<xcb_motion_notify_event_t*>(e);
                 track_ = {{m->event_x, m->event_y}, heldButtons(m->state) | modifiers(m->state)};
+                pointerInside_ = true;
                 if (sink) sink->onMouseMoved(track_.where, track_.buttons);
                 return true;
             }
@@ -320,6 +322,9 @@ private:
                 exposed_ = true;
                 return false;
             }
+            case XCB_LEAVE_NOTIFY:
+                pointerInside_ = false;
+                return false;
             case XCB_KEY_PRESS: {
                 auto* k = reinterpret_cast<xcb_key_press_event_t*>(e);
                 if (sink != nullptr && keyState_ != nullptr) deliverKey(*k, *sink);
@@ -368,6 +373,7 @@ private:
     uint8_t depth_ = 24;
     bool swap_ = false;
     bool destroyed_ = false;
+    bool pointerInside_ = false;
     bool exposed_ = false;
     CRect exposedArea_;
     int width_ = 0;

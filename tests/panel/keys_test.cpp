@@ -64,6 +64,13 @@ TEST_F(CommandTest, AltClickAndTypingRenameTheSound) {
     EXPECT_TRUE(editor->renaming()->editing());
     EXPECT_TRUE(editor->isGestureActive());
     EXPECT_EQ(editor->getSelectedSound(), 3);
+    // A click into the field moves the caret and plays nothing.
+    recorder->midi.clear();
+    const gui::CRect& field = editor->renaming()->getViewSize();
+    click({field.left + 1, (field.top + field.bottom) / 2});
+    EXPECT_TRUE(editor->renaming()->editing());
+    EXPECT_EQ(editor->renaming()->caret(), 0u);
+    EXPECT_TRUE(recorder->midi.empty());
     // Edit "Init Sound" into "Big Kick 2": keys, caret moves, deletions.
     hostKey(kHostHome);
     for (int i = 0; i < 5; ++i) hostKey(kHostDelete);  // "Sound"
@@ -202,6 +209,16 @@ TEST_F(CommandTest, StripLightsTheKeysThatSound) {
         EXPECT_EQ(editor->strip()->isKeyLit(k), k == 0 || k == 4) << k;
     }
     EXPECT_EQ(unlikeGolden(window->screen(), "strip_open.png"), 0) << "strip_open.png";
+}
+
+TEST_F(CommandTest, IdleShowsTheHintOfTheControlUnderTheMouse) {
+    selectSound(3);
+    open();
+    window->setPointer({437, 110});  // resting on Cutoff
+    editor->idle();
+    EXPECT_EQ(editor->hint()->text().rfind("Cutoff ", 0), 0u) << editor->hint()->text();
+    EXPECT_NE(editor->hint()->text().find("#37"), std::string::npos);
+    EXPECT_TRUE(hostCalls().empty());
 }
 
 TEST_F(CommandTest, EnvelopeHandleDragsAutomateTheirParameter) {
