@@ -167,6 +167,7 @@ public:
     void releaseKeyboardFocus() override {
         if (gone()) return;
         xcb_change_window_attributes(connection_, window_, XCB_CW_EVENT_MASK, &kEventMask);
+        hasFocus_ = false;
         xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, parent_, XCB_CURRENT_TIME);
         xcb_flush(connection_);
     }
@@ -202,6 +203,10 @@ public:
         while (xcb_generic_event_t* e = xcb_poll_for_event(connection_)) {
             deliver(e, &sink);
             std::free(e);
+        }
+        if (focusLost_) {
+            focusLost_ = false;
+            sink.onFocusLost();
         }
         if (exposed_) {
             exposed_ = false;
@@ -330,12 +335,18 @@ private:
                 if (sink != nullptr && keyState_ != nullptr) deliverKey(*k, *sink);
                 return false;
             }
+            case XCB_FOCUS_IN:
+                hasFocus_ = true;
+                return false;
             case XCB_FOCUS_OUT: {
+                // Only a focus the window really had can be lost: a host that keeps the keyboard
+                // sends the keys through its editor key calls instead, and the typing goes on.
                 auto* f = reinterpret_cast<xcb_focus_out_event_t*>(e);
-                if (sink != nullptr && f->mode == XCB_NOTIFY_MODE_NORMAL &&
+                if (hasFocus_ && f->mode == XCB_NOTIFY_MODE_NORMAL &&
                     f->detail != XCB_NOTIFY_DETAIL_INFERIOR &&
                     f->detail != XCB_NOTIFY_DETAIL_POINTER) {
-                    sink->onFocusLost();
+                    hasFocus_ = false;
+                    focusLost_ = true;  // told at the next pump, also when a drag read it
                 }
                 return false;
             }
@@ -374,6 +385,8 @@ private:
     bool swap_ = false;
     bool destroyed_ = false;
     bool pointerInside_ = false;
+    bool hasFocus_ = false;
+    bool focusLost_ = false;
     bool exposed_ = false;
     CRect exposedArea_;
     int width_ = 0;
