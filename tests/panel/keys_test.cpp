@@ -48,10 +48,7 @@ TEST_F(CommandTest, SoundKeyClicksSelectPlayAndRelease) {
     }
     // The note reaches the voices: the key lights while the sound plays.
     click(keyPoint(3, 100));
-    float* outs[8];
-    std::vector<float> buffer(8 * 512);
-    for (int o = 0; o < 8; ++o) outs[o] = buffer.data() + o * 512;
-    plugin->processReplacing(nullptr, outs, 512);
+    render(512);
     editor->idle();
     EXPECT_TRUE(editor->soundKeys()->isActive(3));
     EXPECT_FALSE(editor->soundKeys()->isActive(4));
@@ -138,9 +135,19 @@ TEST_F(CommandTest, KeysOnTheWindowTypeIntoTheField) {
     click(keyPoint(2, 50), gui::kAlt);
     frame().onKeyDown(0, gui::kVirtualKeyEnd, 0);
     frame().onKeyDown('!', gui::kVirtualKeyNone, 0);
+    // While the field types, no light changes.
+    const vst2::VstMidiEvent note{vst2::kVstMidiType,       32, 0, 0, 0, 0,
+                                  {char(0x90), 36, 100, 0}, 0,  0, 0, 0};
+    vst2::VstEvents events{1, 0, {(vst2::VstEvent*)&note, nullptr}};
+    plugin->processEvents(&events);
+    render(256);
+    editor->idle();
+    EXPECT_FALSE(editor->soundKeys()->isActive(0));
     frame().onFocusLost();  // another window took the keyboard: the entry ends
     EXPECT_EQ(nameOf(2), "Init Sound!");
     EXPECT_FALSE(editor->isGestureActive());
+    editor->idle();
+    EXPECT_TRUE(editor->soundKeys()->isActive(0));
 }
 
 TEST_F(CommandTest, StripSlidesOpenForTheUpperSoundsAndPlaysThem) {
@@ -200,10 +207,7 @@ TEST_F(CommandTest, StripLightsTheKeysThatSound) {
         {vst2::kVstMidiType, 32, 0, 0, 0, 0, {char(0x92), 64, 100, 0}, 0, 0, 0, 0}};
     vst2::VstEvents events{2, 0, {(vst2::VstEvent*)&notes[0], (vst2::VstEvent*)&notes[1]}};
     plugin->processEvents(&events);
-    float* outs[8];
-    std::vector<float> buffer(8 * 256);
-    for (int o = 0; o < 8; ++o) outs[o] = buffer.data() + o * 256;
-    plugin->processReplacing(nullptr, outs, 256);
+    render(256);
     editor->idle();
     for (int k = 0; k < CHKeys::kKeys; ++k) {
         EXPECT_EQ(editor->strip()->isKeyLit(k), k == 0 || k == 4) << k;
