@@ -256,6 +256,20 @@ TEST_F(CommandTest, EnvelopeHandleDragsAutomateTheirParameter) {
         drag(from, {{from.x + 200, from.y}});
         EXPECT_EQ(plugin->getParameter(soundParamIndex(2, params[e][2])), 1.0f);
     }
+    // Shift+click opens and closes the gesture and moves nothing.
+    hostCalls().clear();
+    const CPoint decay = editor->envelope(1)->handlePoint(1);
+    click(decay, gui::kShift);
+    const int decayIndex = soundParamIndex(2, kEnv2Decay);
+    EXPECT_EQ(hostCalls(), gesture(decayIndex, {}));
+    // The handles chain from left to right, each segment at most one span long.
+    CEnvelope* graph = editor->envelope(0);
+    const float xs[3] = {0.5f, 1.0f, 0.25f};
+    for (int h = 0; h < 3; ++h) graph->setHandleValue(h, false, xs[h]);
+    graph->layout();
+    EXPECT_EQ(graph->handle(0).px, 28);
+    EXPECT_EQ(graph->handle(1).px, 85);
+    EXPECT_EQ(graph->handle(2).px, 99);
     // Release 0 takes the cursor away and drops the decay handle to the floor.
     plugin->setParameter(soundParamIndex(2, kEnv1Release), 0.0f);
     editor->idle();
