@@ -524,8 +524,11 @@ void PanelEditor::hoverHint() {
     }
 }
 
+// During a mouse gesture: the marks and the lights (a held key shows its sound playing).
 void PanelEditor::frameIdle() {
-    if (opened) drainMarks();
+    if (!opened) return;
+    drainMarks();
+    if (renameField == nullptr || !renameField->editing()) showActivity();
 }
 
 void PanelEditor::parameterChanged(int index) {
