@@ -2,7 +2,8 @@
 # Fails when a module of code/ includes a folder that its layer may not reach (docs/layout.md):
 # shared <- dsp <- engine <- plugin; params reads shared and dsp and serves engine, kits and
 # plugin; only plugin and diagnostics include the VST 2 layer; the panel's controls and editor
-# sit on the GUI kit, and the editor reaches the plug-in through its panel interface.
+# sit on the GUI kit; the editor reaches the plug-in through its panel interface and reads the
+# settings word.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 declare -A allowed=(
@@ -14,7 +15,7 @@ declare -A allowed=(
     [diagnostics]="shared diagnostics vst2"
     [plugin]="shared dsp params engine kits diagnostics plugin vst2"
     [controls]="shared params controls gui"
-    [editor]="shared params controls editor gui plugin"
+    [editor]="shared params controls editor gui plugin diagnostics"
 )
 status=0
 for folder in "$root"/code/*/; do

@@ -7,6 +7,7 @@ packages+=(libxcb1-dev libstb-dev libcairo2-dev fonts-liberation2 xvfb xdotool) 
 packages+=(libcairo2-dev libfreetype-dev fonts-liberation2 hydrogen libxml2-utils help2man python3)
 packages+=(lv2-dev liblilv-dev lilv-utils sordi)  # the LV2 bundle, its lilv host test and validator
 packages+=(fluidsynth fluid-soundfont-gm)  # recorded drums that calibrate the sound report
+packages+=(libxkbcommon-x11-dev libxcb-xkb-dev)  # the panel's typing
 [ $# -eq 0 ] || packages=("$@")  # main.sh names only what a user's build needs
 missing=()
 for p in "${packages[@]}"; do

@@ -6,7 +6,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh" build-essential cmake pkg-config libsndfile1-dev libcairo2-dev \
-    libfreetype-dev fonts-liberation2 help2man python3 man-db libxcb1-dev libstb-dev lv2-dev
+    libfreetype-dev fonts-liberation2 help2man python3 man-db libxcb1-dev libstb-dev lv2-dev \
+    libxkbcommon-x11-dev libxcb-xkb-dev
 build=${DRUBEL_BUILD_DIR:-$root/build-user}
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DDRUBEL_TESTS=OFF -DDRUBEL_BENCH=OFF \
     -DDRUBEL_APPS=ON > /dev/null

@@ -1,4 +1,5 @@
-// The editor's frame: the root of the panel, which records whether an edit gesture is open.
+// The editor's frame: the root of the panel, which records whether an edit gesture is open
+// (gestures may nest: a rename field takes the focus inside the sound keys' click).
 #pragma once
 
 #include "gui/frame.h"
@@ -10,17 +11,17 @@ public:
     CClickFrame(const gui::CRect& size, void* parentWindow, gui::FrameOwner* editor)
         : CFrame(size, parentWindow, editor) {}
     void beginEdit(int index) override {
-        editOpen = true;
+        ++openEdits;
         CFrame::beginEdit(index);
     }
     void endEdit(int index) override {
-        editOpen = false;
+        if (openEdits > 0) --openEdits;
         CFrame::endEdit(index);
     }
-    virtual bool isEditing() const { return editOpen; }
+    virtual bool isEditing() const { return openEdits > 0; }
 
 private:
-    bool editOpen = false;
+    int openEdits = 0;
 };
 
 }  // namespace drubel

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "controls/cledonoff.h"
 #include "controls/cxaknob.h"
+#include "diagnostics/diagnostics.h"
 #include "params/names.h"
 #include "params/paramtext.h"
 #include "params/synctables.h"
@@ -33,6 +35,87 @@ void voicesText(float v, char* text) {
 
 void noteText(float v, char* text) {
     noteNameText(v, text);
+}
+
+// The edit menu: what each entry runs, and whether the panel re-reads the sound afterwards.
+struct EditEntry {
+    const char* text;  // null for a separator
+    void (PercussionPlugin::*command)();
+    bool refresh;
+};
+constexpr EditEntry kEditEntries[] = {
+    {"Copy Sound", &PercussionPlugin::copySound, false},
+    {"Paste Sound", &PercussionPlugin::pasteSound, true},
+    {"Compare Sound", &PercussionPlugin::compareSound, true},
+    {"Recall Sound", &PercussionPlugin::recallSound, true},
+    {nullptr, nullptr, false},
+    {"Copy Kit", &PercussionPlugin::copyKit, false},
+    {"Paste Kit", &PercussionPlugin::pasteKit, true},
+    {"Compare Kit", &PercussionPlugin::compareKit, true},
+    {"Recall Kit", &PercussionPlugin::recallKit, true},
+};
+constexpr int kCompareSoundEntry = 2;
+constexpr int kCompareKitEntry = 7;
+
+// The ROM menu: init, random and factory sounds for the selected sound, then the same for the
+// whole kit.
+enum class Rom { separator, initSound, randomSound, factorySound, initKit, randomKit, factoryKit };
+struct RomEntry {
+    const char* text;
+    Rom action;
+    int factoryKit;
+    int factorySound;
+};
+constexpr RomEntry kRomEntries[] = {
+    {"Init Sound", Rom::initSound, 0, 0},    {"Random Sound", Rom::randomSound, 0, 0},
+    {"808 Kick", Rom::factorySound, 0, 0},   {"909 Kick", Rom::factorySound, 1, 0},
+    {"SDS-5 Kick", Rom::factorySound, 2, 0}, {"808 Snare", Rom::factorySound, 0, 2},
+    {"909 Snare", Rom::factorySound, 1, 2},  {"SDS-5 Snare", Rom::factorySound, 2, 2},
+    {"808 Tom", Rom::factorySound, 0, 4},    {"909 Tom", Rom::factorySound, 1, 4},
+    {"SDS-5 Tom", Rom::factorySound, 2, 4},  {nullptr, Rom::separator, 0, 0},
+    {"Init Kit", Rom::initKit, 0, 0},        {"Random Kit", Rom::randomKit, 0, 0},
+    {"808 Kit", Rom::factoryKit, 0, 0},      {"909 Kit", Rom::factoryKit, 1, 0},
+    {"SDS-5 Kit", Rom::factoryKit, 2, 0},    {"CR-78 Kit", Rom::factoryKit, 3, 0},
+    {"9000 Kit", Rom::factoryKit, 4, 0},     {"Fat Kit", Rom::factoryKit, 5, 0},
+    {"Hard Kit", Rom::factoryKit, 6, 0},     {"Ambient Kit", Rom::factoryKit, 7, 0},
+};
+
+// Virtual keys and modifier bits of the host's key opcodes.
+constexpr int kHostKeyBack = 1;
+constexpr int kHostKeyReturn = 4;
+constexpr int kHostKeyEscape = 6;
+constexpr int kHostKeyEnd = 9;
+constexpr int kHostKeyHome = 10;
+constexpr int kHostKeyLeft = 11;
+constexpr int kHostKeyRight = 13;
+constexpr int kHostKeyEnter = 19;
+constexpr int kHostKeyDelete = 22;
+constexpr int kHostShift = 1;
+constexpr int kHostAlt = 2;
+constexpr int kHostControl = 8;
+
+int kitKey(int hostKey) {
+    switch (hostKey) {
+        case kHostKeyBack:
+            return gui::kVirtualKeyBack;
+        case kHostKeyReturn:
+        case kHostKeyEnter:
+            return gui::kVirtualKeyReturn;
+        case kHostKeyEscape:
+            return gui::kVirtualKeyEscape;
+        case kHostKeyEnd:
+            return gui::kVirtualKeyEnd;
+        case kHostKeyHome:
+            return gui::kVirtualKeyHome;
+        case kHostKeyLeft:
+            return gui::kVirtualKeyLeft;
+        case kHostKeyRight:
+            return gui::kVirtualKeyRight;
+        case kHostKeyDelete:
+            return gui::kVirtualKeyDelete;
+        default:
+            return gui::kVirtualKeyNone;
+    }
 }
 
 float native(int index, float v) {
@@ -108,6 +191,10 @@ bool PanelEditor::build(void* parentWindow) {
     opened = true;
     // Everything is read afresh now; earlier marks are done with.
     for (auto& m : marks) m.store(0, std::memory_order_relaxed);
+    for (int snd = 0; snd < kNumSounds; ++snd) {
+        for (int c = 0; c < kNameLength; ++c) apply(soundParamIndex(snd, kNameFirst + c));
+    }
+    if (CVKeys* keys = soundKeys()) keys->setSolo(plugin.isSoloSelectedSound());
     refreshSelectedSound();
     frame->redraw();
     return true;
@@ -175,12 +262,13 @@ gui::CControl* PanelEditor::makeControl(int i) {
             const int count = filterMod ? kFilterModSyncSteps : kDelaySyncSteps;
             for (int k = 0; k < count; ++k) {
                 menu->addEntry(steps[k].name);
-                if (steps[k].separatorAfter) menu->addEntry("-");
+                if (steps[k].separatorAfter) menu->addSeparator();
             }
             return menu;
         }
+        case 8:
+            return new CVKeys(r, this, i, kNumSounds, bitmap(128));
         default:
-            // Kind 8, the sound keyboard, comes with the sound keys.
             return nullptr;
     }
 }
@@ -188,9 +276,10 @@ gui::CControl* PanelEditor::makeControl(int i) {
 void PanelEditor::buildFixedViews() {
     gui::CBitmap* back = bitmap(128);
     soloButton = new CLedOnOff({58, 12, 86, 24}, this, kTagSolo, back, bitmap(136), {58, 12});
-    soloButton->setValue(0.0f);
+    // The button shows the plug-in's solo state, which outlives the panel.
+    soloButton->setValue(plugin.isSoloSelectedSound() ? 1.0f : 0.0f);
     frame->addView(soloButton);
-    // The edit and kit menus take their places (90,12)-(118,26) and (120,12)-(148,26) here.
+    buildMenus();
 
     delayIndicator =
         new CLedControl({672, 24, 725, 40}, this, kTagNone, 2, back, bitmap(147), {672, 24});
@@ -232,19 +321,147 @@ void PanelEditor::buildFixedViews() {
         pitchFine[osc]->setDragScales(100.0f, 1000.0f);
         frame->addView(pitchFine[osc]);
     }
-    // The two envelope graphs take (324,332)-(500,378) and (522,332)-(698,378) here.
+    const gui::CRect graphs[2] = {{324, 332, 500, 378}, {522, 332, 698, 378}};
+    const int envelopeParams[2][3] = {{kEnv1Attack, kEnv1Decay, kEnv1Release},
+                                      {kEnv2Attack, kEnv2Decay, kEnv2Release}};
+    for (int e = 0; e < 2; ++e) {
+        auto* graph = new CEnvelope(graphs[e], this, e == 0 ? kTagEnvelope1 : kTagEnvelope2, 3,
+                                    back, bitmap(148), {graphs[e].left, graphs[e].top});
+        graph->setGraphRect(graphs[e]);
+        const float shapes[3] = {1.0f / 3.0f, 0.0f, 0.0f};  // stored as 1.0, 0 and 0
+        const float heights[3] = {1.0f, 0.5f, 0.0f};
+        for (int h = 0; h < 3; ++h) {
+            graph->setHandleTag(h, false, envelopeParams[e][h]);
+            graph->setHandleTag(h, true, -1);
+            graph->setHandleFlags(h, CEnvelope::kXMovable);
+            graph->setHandleShape(h, shapes[h]);
+            graph->setHandleValue(h, true, heights[h]);
+        }
+        graph->setLineColor(kLightText);
+        graph->setShadowColor(kTextShadow);
+        graph->setStyle(CEnvelope::kShadowStyle);
+        graph->setCursorHandle(1);
+        envelopeGraphs[e] = graph;
+        frame->addView(graph);
+    }
 
     aboutView = new CAbout({190, 222, 302, 300}, this, kTagAbout, bitmap(152), {185, 81, 589, 385},
                            {0, 0}, {4, 0});
     frame->addView(aboutView);
-    // The key strip takes (50,455)-(720,495) here, over everything else.
+
+    keyStrip = new CHKeys({50, 455, 720, 495}, this, kTagKeyStrip, 22, 40, bitmap(149), {0, 0},
+                          bitmap(150), {0, 0}, bitmap(151));
+    frame->addView(keyStrip);
+}
+
+void PanelEditor::buildMenus() {
+    gui::CBitmap* back = bitmap(128);
+    editMenu = new gui::COptionMenu({90, 12, 118, 26}, this, kTagEditMenu, back,
+                                    gui::kMultipleCheckStyle | gui::kNoTextStyle);
+    editMenu->setBackOffset({90, 12});
+    editMenu->setFont(gui::kNormalFontSmaller);
+    for (const EditEntry& e : kEditEntries) {
+        if (e.text == nullptr) {
+            editMenu->addSeparator();
+        } else {
+            editMenu->addEntry(e.text);
+        }
+    }
+    frame->addView(editMenu);
+
+    romMenu = new gui::COptionMenu({120, 12, 148, 26}, this, kTagRomMenu, back, gui::kNoTextStyle);
+    romMenu->setBackOffset({120, 12});
+    romMenu->setFont(gui::kNormalFontSmaller);
+    for (const RomEntry& e : kRomEntries) {
+        if (e.text == nullptr) {
+            romMenu->addSeparator();
+        } else {
+            romMenu->addEntry(e.text);
+        }
+    }
+    kitMenu = new gui::COptionMenu({120, 12, 148, 26}, this, kTagKitMenu, back, gui::kNoTextStyle);
+    kitMenu->setBackOffset({120, 12});
+    kitMenu->setFont(gui::kNormalFontSmaller);
+    kitMenu->setFontColor(kLightText);
+    char name[64];
+    for (int k = 0; k < kNumPrograms; ++k) {
+        kitSoundMenus[k] = new gui::COptionMenu({120, 12, 148, 26}, this, kTagKitSounds - k, back,
+                                                gui::kNoTextStyle);
+        kitSoundMenus[k]->setFont(gui::kNormalFontSmaller);
+        for (int s = 0; s < kNumSounds; ++s) {
+            name[0] = 0;
+            plugin.getKitSoundName(k, s, name);
+            kitSoundMenus[k]->addEntry(name);
+        }
+    }
+    menusStale.store(false);
+    rebuildKitMenu();
+    frame->addView(kitMenu);
+}
+
+void PanelEditor::rebuildKitMenu() {
+    if (kitMenu == nullptr) return;
+    kitMenu->removeAllEntry();
+    kitMenu->addEntry(romMenu, "ROM");
+    kitMenu->addSeparator();
+    char name[64];
+    for (int k = 0; k < kNumPrograms; ++k) {
+        name[0] = 0;
+        plugin.getProgramNameIndexed(0, k, name);
+        name[sizeof name - 1] = 0;
+        kitMenu->addEntry(kitSoundMenus[k], name);
+    }
+}
+
+void PanelEditor::updateKitMenuEntry(int kit, int sound) {
+    if (kit < 0 || kit >= kNumPrograms || kitSoundMenus[kit] == nullptr) return;
+    char name[64] = {};
+    plugin.getKitSoundName(kit, sound, name);
+    name[sizeof name - 1] = 0;
+    kitSoundMenus[kit]->setEntry(sound, name);
+}
+
+// Brings every menu title and entry to the plug-in's current names. Never while a menu is
+// open, and never from inside a menu's own report.
+void PanelEditor::refreshMenus() {
+    if (kitMenu == nullptr || frame->popupMenu() != nullptr) return;
+    if (!menusStale.exchange(false)) return;
+    for (int k = 0; k < kNumPrograms; ++k) {
+        for (int s = 0; s < kNumSounds; ++s) updateKitMenuEntry(k, s);
+    }
+    rebuildKitMenu();
+}
+
+void PanelEditor::kitNamesChanged() {
+    menusStale.store(true);
+}
+
+void PanelEditor::menuWillOpen(gui::CControl* menu) {
+    if (menu == kitMenu) {
+        refreshMenus();
+    } else if (menu == editMenu) {
+        editMenu->checkEntry(kCompareSoundEntry, plugin.isSoundCompareActive());
+        editMenu->checkEntry(kCompareKitEntry, plugin.isKitCompareActive());
+    }
 }
 
 void PanelEditor::close() {
+    // A rename in progress is committed, and its edit gesture closed, before the views go.
+    if (frame != nullptr) frame->setFocusView(nullptr);
     opened = false;
     gestureActive = false;
     delete frame;
     frame = nullptr;
+    renameField = nullptr;
+    editMenu = kitMenu = nullptr;
+    if (romMenu != nullptr) romMenu->forget();
+    romMenu = nullptr;
+    for (auto*& m : kitSoundMenus) {
+        if (m != nullptr) m->forget();
+        m = nullptr;
+    }
+    envelopeGraphs[0] = envelopeGraphs[1] = nullptr;
+    keyStrip = nullptr;
     for (auto*& c : controls) c = nullptr;
     soloButton = nullptr;
     hintLine = nullptr;
@@ -261,11 +478,54 @@ void PanelEditor::close() {
 void PanelEditor::idle() {
     if (!opened) return;
     drainMarks();
+    refreshMenus();
+    if (renameField == nullptr || !renameField->editing()) {
+        showActivity();
+        hoverHint();
+    }
+    if (keyStrip != nullptr && keyStrip->getSpeed() != 0.0f) keyStrip->setDirty();
     frame->idle();
 }
 
+// Lights the keys of the sounds that sound, and the strip's keys of the selected one.
+void PanelEditor::showActivity() {
+    CVKeys* keys = soundKeys();
+    if (keys == nullptr) return;
+    int perSound[kNumSounds] = {};
+    bool perKey[CHKeys::kKeys] = {};
+    const int n = std::clamp(plugin.numberOfVoicesShown(), 0, kNumVoices);
+    for (int v = 0; v < n; ++v) {
+        int s = 0, key = 0;
+        if (plugin.voiceDisplayLevel(v) <= 0.01f || !plugin.voiceStart(v, s, key)) continue;
+        if (s < 0 || s >= kNumSounds) continue;
+        ++perSound[s];
+        if (s == selectedSound && key >= 0 && key < CHKeys::kKeys) perKey[key] = true;
+    }
+    for (int s = 0; s < kNumSounds; ++s) keys->setActive(s, perSound[s] > 0);
+    if (keyStrip != nullptr) {
+        for (int k = 0; k < CHKeys::kKeys; ++k) keyStrip->setKeyLit(k, perKey[k]);
+    }
+}
+
+// The hint of the control under the resting mouse, unless a gesture is on.
+void PanelEditor::hoverHint() {
+    if (gestureActive || (settingsWord() & kHoverHintBit) == 0) return;
+    gui::Window* window = frame->getWindow();
+    gui::CPoint where;
+    if (window == nullptr || !window->mousePosition(where)) return;
+    for (gui::CControl* c : controls) {
+        if (c != nullptr && c->getViewSize().pointInsideClosed(where)) {
+            showHint(c);
+            return;
+        }
+    }
+}
+
+// During a mouse gesture: the marks and the lights (a held key shows its sound playing).
 void PanelEditor::frameIdle() {
-    if (opened) drainMarks();
+    if (!opened) return;
+    drainMarks();
+    if (renameField == nullptr || !renameField->editing()) showActivity();
 }
 
 void PanelEditor::parameterChanged(int index) {
@@ -295,6 +555,16 @@ void PanelEditor::drainMarks() {
 void PanelEditor::apply(int index) {
     const ParamAddress& a = paramAddress(index);
     const float v = plugin.getParameter(index);
+    if (a.group == kGroupSound && a.parameter >= kNameFirst &&
+        a.parameter < kNameFirst + kNameLength) {
+        if (CVKeys* keys = soundKeys()) {
+            const int c = std::clamp(static_cast<int>(native(index, v)), 0, 255);
+            keys->setNameChar(a.slot, a.parameter - kNameFirst, static_cast<unsigned char>(c));
+        }
+        // The kit menus follow at the next idle, not from inside whatever made the change.
+        menusStale.store(true);
+        return;
+    }
     if (a.group == kGroupSound && a.slot == selectedSound) {
         const int p = a.parameter;
         if (p == kFilterModSync) {
@@ -302,9 +572,10 @@ void PanelEditor::apply(int index) {
                 menu->setCurrent(static_cast<int>(native(index, v)), false);
             }
         } else if (p == kBendOffset) {
-            // The key strip's wheel shows it.
+            if (keyStrip != nullptr) keyStrip->setWheel(v);
         } else {
             if (controls[p] != nullptr) controls[p]->setValue(v);
+            showEnvelope(p, v);
             if ((p == kOsc1Pitch || p == kOsc2Pitch) && pitchCoarse[0] != nullptr) {
                 const int osc = p == kOsc1Pitch ? 0 : 1;
                 const float pitch = v * 256.0f + 0.5f;
@@ -325,9 +596,35 @@ void PanelEditor::apply(int index) {
         }
     } else if (a.group == kGroupGlobal) {
         if (controls[a.descriptor] != nullptr) controls[a.descriptor]->setValue(v);
+        if (CVKeys* keys = soundKeys()) keys->setDirty();
     }
     if (a.group == kGroupSound && a.parameter == kOutput && a.slot == selectedSound) {
         refreshDelaySection();
+    }
+}
+
+// The graph handles of an envelope's times, and the bends of its shape.
+void PanelEditor::showEnvelope(int p, float v) {
+    const int e = p >= kEnv1Attack && p <= kEnv1Release   ? 0
+                  : p >= kEnv2Attack && p <= kEnv2Release ? 1
+                                                          : -1;
+    if (e < 0 || envelopeGraphs[e] == nullptr) return;
+    CEnvelope* graph = envelopeGraphs[e];
+    const int attack = e == 0 ? kEnv1Attack : kEnv2Attack;
+    if (p == attack + 2) {  // the shape
+        graph->setHandleShape(1, v);
+        graph->setHandleShape(2, v);
+        return;
+    }
+    graph->setValueByTag(p, v);
+    const float decay = plugin.getParameter(soundParamIndex(selectedSound, attack + 1));
+    const float release = plugin.getParameter(soundParamIndex(selectedSound, attack + 3));
+    if (release == 0.0f) {
+        graph->setCursorHandle(-1);
+        graph->setHandleValue(1, true, 0.0f);
+    } else {
+        graph->setCursorHandle(1);
+        graph->setHandleValue(1, true, decay == 1.0f ? 1.0f : 0.5f);
     }
 }
 
@@ -335,6 +632,15 @@ void PanelEditor::refreshSelectedSound() {
     const int idx = globalParamIndex(kSelectedSound);
     selectedSound = std::clamp(static_cast<int>(native(idx, plugin.getParameter(idx)) + 0.5f), 0,
                                kNumSounds - 1);
+    if (keyStrip != nullptr) keyStrip->setSound(selectedSound);
+    if (CVKeys* keys = soundKeys()) {
+        keys->setValue(plugin.getParameter(idx));
+        keys->setDirty();
+    }
+    if (editMenu != nullptr) {
+        editMenu->checkEntry(kCompareSoundEntry, plugin.isSoundCompareActive());
+        editMenu->checkEntry(kCompareKitEntry, plugin.isKitCompareActive());
+    }
     for (int p = 0; p < kSoundParams; ++p) apply(soundParamIndex(selectedSound, p));
     for (int g = 0; g < kGlobalParams; ++g) {
         if (g != kSelectedSound) apply(globalParamIndex(g));
@@ -359,6 +665,15 @@ float PanelEditor::pitchFromDisplays(int osc) const {
 void PanelEditor::valueChanged(gui::CDrawContext*, gui::CControl* control) {
     if (!opened || control == nullptr) return;
     const int tag = control->getTag();
+    if (tag == kTagEnvelope1 || tag == kTagEnvelope2) {
+        auto* graph = static_cast<CEnvelope*>(control);
+        const int p = graph->getEditedTag();
+        if (p < 0 || p >= kSoundParams) return;
+        const int h = soundParamIndex(selectedSound, p);
+        plugin.setParameterAutomated(h, graph->getValue());
+        hintFor(p, h);
+        return;
+    }
     if (tag >= 0 && tag < kNumDescriptors) {
         float v = control->getValue();
         const ParamDescriptor& d = descriptor(tag);
@@ -387,12 +702,140 @@ void PanelEditor::valueChanged(gui::CDrawContext*, gui::CControl* control) {
             hintFor(p, h);
             break;
         }
-        case kTagSolo:
-            plugin.setSoloSelectedSound(control->getValue() >= 1.0f);
+        case kTagSolo: {
+            const bool on = control->getValue() >= 1.0f;
+            plugin.setSoloSelectedSound(on);
+            if (CVKeys* keys = soundKeys()) keys->setSolo(on);
+            break;
+        }
+        case kTagKeyStrip:
+            plugin.setParameterAutomated(soundParamIndex(selectedSound, kBendOffset),
+                                         keyStrip->getWheel());
+            break;
+        case kTagEditMenu:
+            runEditCommand(editMenu->getCurrent(true));
+            break;
+        case kTagRomMenu:
+            runRomCommand(romMenu->getCurrent(true));
+            break;
+        case kTagRename:
+            commitRename(renameSound);
             break;
         default:
+            if (tag <= kTagKitSounds && tag > kTagKitSounds - kNumPrograms) {
+                const int kit = kTagKitSounds - tag;
+                const int sound = kitSoundMenus[kit]->getCurrent(true);
+                if (sound >= 0 && sound < kNumSounds) plugin.loadSoundFromKit(kit, sound);
+            }
             break;
     }
+}
+
+void PanelEditor::runEditCommand(int entry) {
+    if (entry < 0 || entry >= static_cast<int>(std::size(kEditEntries))) return;
+    const EditEntry& e = kEditEntries[entry];
+    if (e.command == nullptr) return;
+    (plugin.*e.command)();
+    if (e.refresh) refreshSelectedSound();
+    // Only the two compare entries keep a mark, and it shows the plug-in's state.
+    if (entry != kCompareSoundEntry && entry != kCompareKitEntry)
+        editMenu->checkEntry(entry, false);
+    editMenu->checkEntry(kCompareSoundEntry, plugin.isSoundCompareActive());
+    editMenu->checkEntry(kCompareKitEntry, plugin.isKitCompareActive());
+}
+
+void PanelEditor::runRomCommand(int entry) {
+    if (entry < 0 || entry >= static_cast<int>(std::size(kRomEntries))) return;
+    const RomEntry& e = kRomEntries[entry];
+    // The plug-in's own selected sound: the panel's may be an idle behind.
+    const int sound = plugin.selectedSoundIndex();
+    switch (e.action) {
+        case Rom::separator:
+            break;
+        case Rom::initSound:
+            plugin.initSound(sound);
+            break;
+        case Rom::randomSound:
+            plugin.randomSound(sound);
+            break;
+        case Rom::factorySound:
+            plugin.loadFactorySound(sound, e.factoryKit, e.factorySound);
+            break;
+        case Rom::initKit:
+            plugin.initKit();
+            break;
+        case Rom::randomKit:
+            plugin.randomKit();
+            break;
+        case Rom::factoryKit:
+            plugin.loadFactoryKit(e.factoryKit);
+            break;
+    }
+}
+
+CDrumNameEdit* PanelEditor::beginRename(int sound, const gui::CRect& cell) {
+    if (frame == nullptr || sound < 0 || sound >= kNumSounds) return nullptr;
+    // A rename still open is committed to its own sound first.
+    frame->setFocusView(nullptr);
+    if (renameField != nullptr) {
+        frame->removeView(renameField, true);
+        delete renameField;
+        renameField = nullptr;
+    }
+    renameSound = sound;
+    char name[CVKeys::kNameSize] = {};
+    if (CVKeys* keys = soundKeys()) keys->getName(sound, name);
+    name[CDrumNameEdit::kMaxNameLength] = 0;
+    renameField = new CDrumNameEdit(cell, this, kTagRename, name, bitmap(128), gui::kNoDrawStyle);
+    renameField->setBackOffset({cell.left, cell.top});
+    renameField->setHoriAlign(gui::kLeftText);
+    renameField->setFont(gui::kNormalFontSmaller);
+    renameField->setFontColor(kLightText);
+    frame->addView(renameField);
+    return renameField;
+}
+
+void PanelEditor::commitRename(int sound) {
+    if (renameField == nullptr || sound < 0 || sound >= kNumSounds) return;
+    char name[CVKeys::kNameSize] = {};
+    const std::string& typed = renameField->text();
+    std::memcpy(name, typed.data(), std::min(typed.size(), CDrumNameEdit::kMaxNameLength));
+    CVKeys* keys = soundKeys();
+    if (keys != nullptr) keys->setName(sound, name);
+    const ParamDescriptor& record = soundRecord(kNameFirst);
+    for (int c = 0; c < kNameLength; ++c) {
+        const float byte = static_cast<unsigned char>(name[c]);
+        plugin.setParameter(soundParamIndex(sound, kNameFirst + c), normalizeParam(byte, record));
+    }
+}
+
+void PanelEditor::playMidi(unsigned char status, unsigned char data1, unsigned char data2) {
+    vst2::VstMidiEvent event{};
+    event.type = vst2::kVstMidiType;
+    event.byteSize = sizeof(vst2::VstMidiEvent);
+    event.midiData[0] = static_cast<char>(status);
+    event.midiData[1] = static_cast<char>(data1);
+    event.midiData[2] = static_cast<char>(data2);
+    vst2::VstEvents events{};
+    events.numEvents = 1;
+    events.events[0] = reinterpret_cast<vst2::VstEvent*>(&event);
+    plugin.processEvents(&events);
+}
+
+bool PanelEditor::keyDown(int character, int virtualKey, int modifiers) {
+    if (!opened || frame == nullptr) return false;
+    int kitModifiers = 0;
+    if (modifiers & kHostShift) kitModifiers |= gui::kShift;
+    if (modifiers & kHostAlt) kitModifiers |= gui::kAlt;
+    if (modifiers & kHostControl) kitModifiers |= gui::kControl;
+    const int key = kitKey(virtualKey);
+    const int c = key == gui::kVirtualKeyNone ? (character & 0xFF) : 0;
+    return frame->dispatchKey(c, key, kitModifiers);
+}
+
+bool PanelEditor::keyUp(int, int, int) {
+    // Typing happens on key down; the field owns its keys' releases while it edits.
+    return opened && renameField != nullptr && renameField->editing();
 }
 
 void PanelEditor::hintFor(int d, int h) {
@@ -425,7 +868,8 @@ void PanelEditor::gestureBegin(int) {
 }
 
 void PanelEditor::gestureEnd(int) {
-    gestureActive = false;
+    // The sound keys' click ends while the rename field it opened still takes the keys.
+    gestureActive = renameField != nullptr && renameField->editing();
 }
 
 int PanelEditor::editTarget(int tag) const {
@@ -441,6 +885,12 @@ int PanelEditor::editTarget(int tag) const {
             return soundParamIndex(selectedSound, kOsc2Pitch);
         case kTagKeyStrip:
             return soundParamIndex(selectedSound, kBendOffset);
+        case kTagEnvelope1:
+        case kTagEnvelope2: {
+            const CEnvelope* graph = envelopeGraphs[tag == kTagEnvelope1 ? 0 : 1];
+            const int p = graph != nullptr ? graph->getEditedTag() : -1;
+            return p >= 0 && p < kSoundParams ? soundParamIndex(selectedSound, p) : -1;
+        }
         default:
             return -1;  // solo, the menus of commands and renaming are no parameter edits
     }

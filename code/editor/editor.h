@@ -12,8 +12,12 @@
 
 #include "controls/cabout.h"
 #include "controls/cclickframe.h"
+#include "controls/cdrumnameedit.h"
+#include "controls/cenvelope.h"
+#include "controls/chkeys.h"
 #include "controls/cledcontrol.h"
 #include "controls/csliderdisplay.h"
+#include "controls/cvkeys.h"
 #include "controls/panellistener.h"
 #include "gui/controls.h"
 #include "params/parameters.h"
@@ -42,6 +46,7 @@ enum PanelTag : int {
     kTagKitSounds = -15,  // -15 - kit
 };
 
+constexpr int kSelectedSoundDescriptor = kFirstGlobalDescriptor + kSelectedSound;  // 100
 constexpr int kPanelWidth = 769;
 constexpr int kPanelHeight = 505;
 
@@ -56,11 +61,17 @@ public:
     void close() override;
     void idle() override;
     void parameterChanged(int index) override;
+    void kitNamesChanged() override;
+    bool keyDown(int character, int virtualKey, int modifiers) override;
+    bool keyUp(int character, int virtualKey, int modifiers) override;
 
     // Controls.
     void valueChanged(gui::CDrawContext* context, gui::CControl* control) override;
     void gestureBegin(int tag) override;
     void gestureEnd(int tag) override;
+    void playMidi(unsigned char status, unsigned char data1, unsigned char data2) override;
+    CDrumNameEdit* beginRename(int sound, const gui::CRect& cell) override;
+    void menuWillOpen(gui::CControl* menu) override;
     // Frame.
     void frameBeginEdit(int tag) override;
     void frameEndEdit(int tag) override;
@@ -71,6 +82,9 @@ public:
     void refreshSelectedSound();
     void refreshDelaySection();
     void showHint(gui::CControl* control);
+    void commitRename(int sound);
+    void updateKitMenuEntry(int kit, int sound);
+    void rebuildKitMenu();
 
     // For tests and benchmarks.
     bool isOpen() const { return opened; }
@@ -80,6 +94,15 @@ public:
     gui::CControl* pitchFineDisplay(int osc) const { return pitchFine[osc]; }
     CLedControl* delayLeds() const { return delayIndicator; }
     gui::CTextEdit* hint() const { return hintLine; }
+    CVKeys* soundKeys() const { return static_cast<CVKeys*>(controls[kSelectedSoundDescriptor]); }
+    CHKeys* strip() const { return keyStrip; }
+    CEnvelope* envelope(int i) const { return envelopeGraphs[i]; }
+    CDrumNameEdit* renaming() const { return renameField; }
+    CLedControl* solo() const { return soloButton; }
+    gui::COptionMenu* menuEdit() const { return editMenu; }
+    gui::COptionMenu* menuKit() const { return kitMenu; }
+    gui::COptionMenu* menuRom() const { return romMenu; }
+    gui::COptionMenu* menuKitSounds(int kit) const { return kitSoundMenus[kit]; }
     CAbout* about() const { return aboutView; }
     int getSelectedSound() const { return selectedSound; }
     int getSelectedDelay() const { return selectedDelay; }
@@ -90,7 +113,15 @@ private:
     gui::CControl* makeControl(int index);
     void buildFixedViews();
     void drainMarks();
+    void buildMenus();
+    void refreshMenus();
+    void showActivity();
+    void hoverHint();
+    void runEditCommand(int entry);
+    void runRomCommand(int entry);
+    void endRename();
     void apply(int index);
+    void showEnvelope(int parameter, float v);
     void hintFor(int descriptorIndex, int hostIndex);
     float pitchFromDisplays(int osc) const;
     gui::CBitmap* bitmap(int id) const;
@@ -107,6 +138,14 @@ private:
     CSliderDisplay* pitchFine[2] = {};
     CLedControl* delayIndicator = nullptr;
     CAbout* aboutView = nullptr;
+    gui::COptionMenu* editMenu = nullptr;
+    gui::COptionMenu* romMenu = nullptr;
+    gui::COptionMenu* kitMenu = nullptr;
+    gui::COptionMenu* kitSoundMenus[16] = {};
+    CEnvelope* envelopeGraphs[2] = {};
+    CHKeys* keyStrip = nullptr;
+    CDrumNameEdit* renameField = nullptr;
+    int renameSound = 0;  // the sound whose key was Alt+clicked
     int selectedSound = 0;
     int selectedDelay = 0;
     // Pictures 128 to 152 by id - 128; the sound keys' pictures (137 to 146) are the keyboard's.
@@ -115,6 +154,8 @@ private:
     // One bit per host parameter, set by parameterChanged from any thread.
     static constexpr int kMarkWords = (kNumParameters + 31) / 32;
     std::atomic<uint32_t> marks[kMarkWords];
+    // Kit names or sound names changed: the menus are rebuilt at the next idle or popup.
+    std::atomic<bool> menusStale{false};
 };
 
 }  // namespace drubel

@@ -54,6 +54,7 @@ PercussionPlugin::PercussionPlugin(vst2::HostCallback host)
         }
     }
     for (auto& level : displayLevels) level.store(0.0f);
+    for (auto& start : voiceStarts) start.store(kNoStart);
     for (int g = 0; g < kGlobalParams; ++g) globalValues[g].store(globalRecord(g).defaultValue);
     if (host == nullptr) return;
 
@@ -101,6 +102,18 @@ void PercussionPlugin::editorClose() {
 
 void PercussionPlugin::editorIdle() {
     if (panel) panel->idle();
+}
+
+bool PercussionPlugin::editorKeyDown(vst2::VstInt32 character, vst2::VstIntPtr virtualKey,
+                                     float modifiers) {
+    return panel &&
+           panel->keyDown(character, static_cast<int>(virtualKey), static_cast<int>(modifiers));
+}
+
+bool PercussionPlugin::editorKeyUp(vst2::VstInt32 character, vst2::VstIntPtr virtualKey,
+                                   float modifiers) {
+    return panel &&
+           panel->keyUp(character, static_cast<int>(virtualKey), static_cast<int>(modifiers));
 }
 
 vst2::AEffect* PercussionPlugin::create(vst2::HostCallback host) {
@@ -237,6 +250,11 @@ void PercussionPlugin::render(float* const* outputs, int32_t frames, bool accumu
     }
     for (int v = 0; v < kNumVoices; ++v) {
         displayLevels[v].store(voices[v].displayLevel(), std::memory_order_relaxed);
+        const Sound* s = voices[v].pendingSound;
+        const uint32_t key = static_cast<uint32_t>(voices[v].pendingKey) & 0xFFFFu;
+        voiceStarts[v].store(
+            s != nullptr ? (static_cast<uint32_t>(s->index) << 16) | key : kNoStart,
+            std::memory_order_relaxed);
     }
 }
 

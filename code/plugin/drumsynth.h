@@ -91,6 +91,10 @@ public:
     bool editorOpen(void* parentWindow) override;
     void editorClose() override;
     void editorIdle() override;
+    bool editorKeyDown(vst2::VstInt32 character, vst2::VstIntPtr virtualKey,
+                       float modifiers) override;
+    bool editorKeyUp(vst2::VstInt32 character, vst2::VstIntPtr virtualKey,
+                     float modifiers) override;
 
     // Kit commands.
     virtual void initSound(int sound);
@@ -138,6 +142,19 @@ public:
     float voiceDisplayLevel(int v) const {
         return displayLevels[v].load(std::memory_order_relaxed);
     }
+    // The sound and the key offset of a voice's latest start as of the last rendered block;
+    // false for a voice that never started. Safe from any thread.
+    bool voiceStart(int v, int& soundIndex, int& key) const {
+        const uint32_t packed = voiceStarts[v].load(std::memory_order_relaxed);
+        if (packed == kNoStart) return false;
+        soundIndex = static_cast<int>(packed >> 16);
+        key = static_cast<int>(packed & 0xFFFFu);
+        return true;
+    }
+    bool isSoloSelectedSound() const { return soloSelectedSound.load(); }
+    // The plug-in's Selected Sound and Number of Voices, as their native values.
+    int selectedSoundIndex() const { return selectedSound(); }
+    int numberOfVoicesShown() const { return static_cast<int>(globalValue(kNumberOfVoices)); }
 
 private:
     int selectedSound() const;
@@ -197,6 +214,8 @@ private:
     std::atomic<std::thread::id> audioThread{};    // the thread of the latest block; none before
     std::atomic<int32_t> directSenders{0};         // events handled at once before the first block
     std::atomic<float> displayLevels[kNumVoices];  // stored by the audio thread after each block
+    static constexpr uint32_t kNoStart = 0xFFFFFFFFu;
+    std::atomic<uint32_t> voiceStarts[kNumVoices];  // sound << 16 | key, for the panel's lights
 
     // Panel thread (the kit commands of its menus): the clipboards.
     Kit kitClipboard;

@@ -69,6 +69,7 @@ void PercussionPlugin::setProgram(VstInt32 program) {
 void PercussionPlugin::setProgramName(char* name) {
     if (!kits) return;
     kits[curProgram.load()].setName(name);
+    if (panel) panel->kitNamesChanged();
 }
 
 void PercussionPlugin::getProgramName(char* name) {
@@ -87,6 +88,7 @@ bool PercussionPlugin::getProgramNameIndexed(VstInt32, VstInt32 index, char* tex
 bool PercussionPlugin::copyProgram(VstInt32 destination) {
     if (!validProgram(destination) || !kits) return false;
     kits[destination] = kits[curProgram.load()];
+    if (panel) panel->kitNamesChanged();
     return true;
 }
 
@@ -304,7 +306,10 @@ void PercussionPlugin::pasteKit() {
         kits[curProgram.load()] = kitClipboard;
     }
     setProgram(curProgram.load());
-    if (kitClipboardFull) updateDisplay();  // the pasted kit brings its own name
+    if (kitClipboardFull) {
+        updateDisplay();  // the pasted kit brings its own name
+        if (panel) panel->kitNamesChanged();
+    }
 }
 
 void PercussionPlugin::copySound() {

@@ -19,6 +19,22 @@ public:
     virtual void idle() = 0;
     // From any thread, the audio thread included: it only marks the change for the panel.
     virtual void parameterChanged(int index) = 0;
+    // A kit's name or a sound name of another kit changed (any thread): the panel's menus
+    // follow at its next idle.
+    virtual void kitNamesChanged() {}
+    // The host's keys (effEditKeyDown, effEditKeyUp); true when the panel used the key.
+    virtual bool keyDown(int character, int virtualKey, int modifiers) {
+        (void)character;
+        (void)virtualKey;
+        (void)modifiers;
+        return false;
+    }
+    virtual bool keyUp(int character, int virtualKey, int modifiers) {
+        (void)character;
+        (void)virtualKey;
+        (void)modifiers;
+        return false;
+    }
 };
 
 std::unique_ptr<PanelLink> createPanel(PercussionPlugin& plugin);

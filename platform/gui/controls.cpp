@@ -29,6 +29,13 @@ void release(CBitmap* b) {
     if (b != nullptr) b->forget();
 }
 
+// The filmstrip frame that shows a value of the range: the nearest of `frames`.
+int filmstripFrame(float value, float vmin, float vmax, int frames) {
+    const float range = vmax - vmin;
+    const float x = range > 0.0f ? (value - vmin) / range : 0.0f;
+    return std::clamp(static_cast<int>(x * (frames - 1) + 0.5f), 0, frames - 1);
+}
+
 }  // namespace
 
 // ---- knob
@@ -89,10 +96,7 @@ CAnimKnob::~CAnimKnob() {
 }
 
 int CAnimKnob::frameIndex() const {
-    const float range = vmax - vmin;
-    const float x = range > 0.0f ? (value - vmin) / range : 0.0f;
-    const int n = static_cast<int>(x * (subPixmaps - 1) + 0.5f);
-    return std::clamp(n, 0, subPixmaps - 1);
+    return filmstripFrame(value, vmin, vmax, subPixmaps);
 }
 
 void CAnimKnob::draw(CDrawContext* context) {
@@ -158,6 +162,7 @@ void CTextEdit::setText(const char* text) {
     if (fresh.size() > 255) fresh.resize(255);
     if (fresh != text_) {
         text_ = std::move(fresh);
+        caret_ = std::min(caret_, text_.size());
         setDirty();
     }
 }
@@ -166,10 +171,115 @@ void CTextEdit::getText(char* text) const {
     std::memcpy(text, text_.c_str(), text_.size() + 1);
 }
 
+namespace {
+constexpr CColor kEditBack{14, 16, 18, 255};
+constexpr CColor kEditEdge{214, 120, 40, 255};
+constexpr int kEditPadding = 2;
+}  // namespace
+
 void CTextEdit::draw(CDrawContext* context) {
-    drawBack(context);
-    drawText(context, text_.c_str());
+    if (editing_) {
+        // While typing the field draws itself whatever its style: a dark cell, the text and
+        // the caret.
+        context->setFillColor(kEditBack);
+        context->fillRect(size);
+        context->setFrameColor(kEditEdge);
+        context->drawRect(size);
+        CRect inner = size;
+        inner.left += kEditPadding;
+        context->setFont(font);
+        context->setFontColor(fontColor);
+        context->drawString(text_.c_str(), inner, kLeftText);
+        const std::string head = text_.substr(0, caret_);
+        const int x = inner.left + context->getStringWidth(head.c_str());
+        context->setFrameColor(kWhiteCColor);
+        context->moveTo({x, size.top + 2});
+        context->lineTo({x, size.bottom - 3});
+    } else if (!(style & kNoDrawStyle)) {
+        drawBack(context);
+        drawText(context, text_.c_str());
+    }
     setDirty(false);
+}
+
+size_t CTextEdit::caretAt(int x) const {
+    const FontFace& face = FontFace::get(font);
+    const int start = size.left + kEditPadding;
+    std::string head;
+    for (size_t i = 0; i < text_.size(); ++i) {
+        const int before = face.textWidth(head.c_str());
+        head.push_back(text_[i]);
+        const int after = face.textWidth(head.c_str());
+        if (x < start + (before + after) / 2) return i;
+    }
+    return text_.size();
+}
+
+void CTextEdit::mouse(CDrawContext*, CPoint& where, int buttons) {
+    if (!(buttons & kLButton) || frame == nullptr) return;
+    const size_t at = caretAt(where.x);
+    frame->setFocusView(this);
+    caret_ = at;
+    setDirty();
+}
+
+void CTextEdit::takeFocus() {
+    editing_ = true;
+    cancelled_ = false;
+    before_ = text_;
+    caret_ = text_.size();
+    setDirty();
+}
+
+void CTextEdit::looseFocus() {
+    if (!editing_) return;
+    editing_ = false;
+    setDirty();
+    if (frame != nullptr) frame->invalidRect(size);
+    if (!cancelled_) report(frame != nullptr ? frame->context() : nullptr);
+}
+
+bool CTextEdit::onKey(int character, int virtualKey, int) {
+    if (!editing_) return false;
+    switch (virtualKey) {
+        case kVirtualKeyReturn:
+            if (frame != nullptr) frame->setFocusView(nullptr);
+            return true;
+        case kVirtualKeyEscape:
+            text_ = before_;
+            cancelled_ = true;
+            if (frame != nullptr) frame->setFocusView(nullptr);
+            return true;
+        case kVirtualKeyBack:
+            if (caret_ > 0) text_.erase(--caret_, 1);
+            break;
+        case kVirtualKeyDelete:
+            if (caret_ < text_.size()) text_.erase(caret_, 1);
+            break;
+        case kVirtualKeyLeft:
+            if (caret_ > 0) --caret_;
+            break;
+        case kVirtualKeyRight:
+            if (caret_ < text_.size()) ++caret_;
+            break;
+        case kVirtualKeyHome:
+            caret_ = 0;
+            break;
+        case kVirtualKeyEnd:
+            caret_ = text_.size();
+            break;
+        default:
+            // Latin-1 characters only: no control codes.
+            if (character < 32 || character > 255 || character == 127 ||
+                (character >= 128 && character < 160)) {
+                return false;
+            }
+            if (text_.size() >= maxLength_) return true;
+            text_.insert(caret_++, 1, static_cast<char>(character));
+            break;
+    }
+    setDirty();
+    return true;
 }
 
 // ---- option menu
@@ -190,19 +300,24 @@ void COptionMenu::forget() {
 }
 
 bool COptionMenu::addEntry(const char* text) {
-    entries.push_back({text != nullptr ? text : "", nullptr, false});
+    entries.push_back({text != nullptr ? text : "", nullptr, false, false});
+    return true;
+}
+
+bool COptionMenu::addSeparator() {
+    entries.push_back({"-", nullptr, false, true});
     return true;
 }
 
 bool COptionMenu::addEntry(COptionMenu* submenu, const char* title) {
     if (submenu == nullptr) return false;
     submenu->remember();
-    entries.push_back({title != nullptr ? title : "", submenu, false});
+    entries.push_back({title != nullptr ? title : "", submenu, false, false});
     return true;
 }
 
 bool COptionMenu::setEntry(int index, const char* text) {
-    if (index < 0 || index >= getNbEntries()) return false;
+    if (index < 0 || index >= getNbEntries() || entries[index].separator) return false;
     entries[index].text = text != nullptr ? text : "";
     return true;
 }
@@ -220,7 +335,7 @@ const char* COptionMenu::getEntry(int index) const {
 }
 
 bool COptionMenu::isSeparator(int index) const {
-    return index >= 0 && index < getNbEntries() && entries[index].text == "-";
+    return index >= 0 && index < getNbEntries() && entries[index].separator;
 }
 
 COptionMenu* COptionMenu::getSubMenu(int index) const {
@@ -277,7 +392,7 @@ void COptionMenu::draw(CDrawContext* context) {
 
 // Rows are laid out top to bottom; a menu too tall for one column gets a column per group of
 // entries between separators.
-void COptionMenu::place() {
+void COptionMenu::place(const CRect* besideRow) {
     int total = 0;
     for (int i = 0; i < getNbEntries(); ++i)
         total += isSeparator(i) ? kSeparatorHeight : kRowHeight;
@@ -296,7 +411,8 @@ void COptionMenu::place() {
         Column& c = cols.back();
         c.last = i + 1;
         c.height += isSeparator(i) ? kSeparatorHeight : kRowHeight;
-        c.width = std::max(c.width, face.textWidth(entries[i].text.c_str()) + 22);
+        const int arrow = entries[i].submenu != nullptr ? 12 : 0;
+        c.width = std::max(c.width, face.textWidth(entries[i].text.c_str()) + 22 + arrow);
     }
     int width = 0, height = 0;
     for (const Column& c : cols) {
@@ -306,9 +422,18 @@ void COptionMenu::place() {
     width += 4;
     height += 4;
     const CRect panel = frame != nullptr ? frame->getViewSize() : CRect{0, 0, 769, 505};
-    int left = std::clamp(size.left, 0, std::max(0, panel.width() - width));
-    int top = size.bottom;
-    if (top + height > panel.height()) top = std::max(0, size.top - height);
+    int left = 0;
+    int top = 0;
+    if (besideRow != nullptr) {
+        // A submenu opens to the right of its entry, or to the left when it does not fit.
+        left = besideRow->right + 1;
+        if (left + width > panel.width()) left = std::max(0, besideRow->left - width - 1);
+        top = std::clamp(besideRow->top - 2, 0, std::max(0, panel.height() - height));
+    } else {
+        left = std::clamp(size.left, 0, std::max(0, panel.width() - width));
+        top = size.bottom;
+        if (top + height > panel.height()) top = std::max(0, size.top - height);
+    }
     popup = {left, top, left + width, top + height};
     rows.assign(getNbEntries(), CRect{});
     int x = left + 2;
@@ -335,11 +460,31 @@ int COptionMenu::entryAt(const CPoint& where) const {
 }
 
 void COptionMenu::mouse(CDrawContext*, CPoint&, int buttons) {
-    if (!(buttons & kLButton) || frame == nullptr || entries.empty()) return;
-    place();
+    if (!(buttons & kLButton)) return;
+    openPopup();
+}
+
+void COptionMenu::openPopup() {
+    if (frame == nullptr) return;
+    if (listener != nullptr) listener->menuWillOpen(this);
+    if (entries.empty()) return;
+    place(nullptr);
     hover = -1;
     pressSeen = false;
     frame->openPopup(this);
+}
+
+void COptionMenu::openSubmenu(int index) {
+    COptionMenu* sub = getSubMenu(index);
+    if (sub == nullptr || frame == nullptr) return;
+    const auto& open = frame->popups();
+    if (std::find(open.begin(), open.end(), sub) != open.end()) return;
+    sub->attached(frame);
+    if (sub->listener != nullptr) sub->listener->menuWillOpen(sub);
+    sub->place(&rows[index]);
+    sub->hover = -1;
+    sub->pressSeen = true;
+    frame->openSubPopup(this, sub);
 }
 
 void COptionMenu::drawPopup(CDrawContext* context) {
@@ -356,22 +501,42 @@ void COptionMenu::drawPopup(CDrawContext* context) {
             context->fillRect({r.left + 4, r.top + 3, r.right - 4, r.top + 4});
             continue;
         }
-        if (i == hover) {
+        // The entry whose submenu is open stays lit while the mouse is in the submenu.
+        bool lit = i == hover;
+        if (entries[i].submenu != nullptr && frame != nullptr) {
+            const auto& open = frame->popups();
+            lit = lit || std::find(open.begin(), open.end(), entries[i].submenu) != open.end();
+        }
+        if (lit) {
             context->setFillColor(kMenuHover);
             context->fillRect(r);
         }
         if (entries[i].checked) {
-            context->setFillColor(i == hover ? kMenuBack : kMenuHover);
+            context->setFillColor(lit ? kMenuBack : kMenuHover);
             context->fillRect({r.left + 5, r.top + 5, r.left + 9, r.top + 9});
         }
-        context->setFontColor(i == hover ? CColor{16, 16, 16, 255} : kMenuText);
+        context->setFontColor(lit ? CColor{16, 16, 16, 255} : kMenuText);
         CRect text = r;
         text.left += 13;
         context->drawString(entries[i].text.c_str(), text, kLeftText);
+        if (entries[i].submenu != nullptr) {
+            // A small arrow says that the entry opens a submenu.
+            context->setFrameColor(lit ? CColor{16, 16, 16, 255} : kMenuText);
+            const int x = r.right - 8;
+            const int y = (r.top + r.bottom) / 2;
+            for (int k = 0; k < 4; ++k) {
+                context->moveTo({x + k, y - 3 + k});
+                context->lineTo({x + k, y + 3 - k});
+            }
+        }
     }
 }
 
 void COptionMenu::choose(int index) {
+    if (getSubMenu(index) != nullptr) {
+        openSubmenu(index);
+        return;
+    }
     frame->closePopup();
     if (index < 0 || isSeparator(index)) return;
     if (style & kMultipleCheckStyle) entries[index].checked = !entries[index].checked;
@@ -385,11 +550,7 @@ void COptionMenu::choose(int index) {
 void COptionMenu::popupMouseDown(const CPoint& where, int buttons) {
     if (!(buttons & kLButton)) return;
     const int i = entryAt(where);
-    if (i < 0 && !popup.pointInside(where)) {
-        frame->closePopup();  // a click outside cancels
-    } else if (i >= 0 && !isSeparator(i)) {
-        choose(i);
-    }
+    if (i >= 0 && !isSeparator(i)) choose(i);
 }
 
 void COptionMenu::popupMouseUp(const CPoint& where, int) {
@@ -405,7 +566,44 @@ void COptionMenu::popupMouseMoved(const CPoint& where, int) {
     if (i != hover) {
         hover = i;
         frame->invalidRect(popup);
+        // Resting on an entry opens its submenu and closes any other one.
+        if (getSubMenu(i) != nullptr) {
+            openSubmenu(i);
+        } else if (i >= 0) {
+            const auto& open = frame->popups();
+            auto it = std::find(open.begin(), open.end(), this);
+            if (it != open.end() && it + 1 != open.end()) {
+                frame->openSubPopup(this, nullptr);
+            }
+        }
     }
+}
+
+// ---- movie bitmap
+
+CMovieBitmap::CMovieBitmap(const CRect& size, CControlListener* listener, int tag, int subPixmaps,
+                           int heightOfOneImage, CBitmap* bitmap, const CPoint& offset)
+    : CControl(size, listener, tag),
+      bitmap(bitmap),
+      subPixmaps(subPixmaps),
+      heightOfOneImage(heightOfOneImage),
+      offset(offset) {
+    retain(bitmap);
+}
+
+CMovieBitmap::~CMovieBitmap() {
+    release(bitmap);
+}
+
+int CMovieBitmap::frameIndex() const {
+    return filmstripFrame(value, vmin, vmax, subPixmaps);
+}
+
+void CMovieBitmap::draw(CDrawContext* context) {
+    if (bitmap != nullptr) {
+        context->drawBitmap(*bitmap, size, {offset.x, offset.y + frameIndex() * heightOfOneImage});
+    }
+    setDirty(false);
 }
 
 // ---- splash screen

@@ -77,7 +77,9 @@ protected:
     StringConvert stringConvert = nullptr;
 };
 
-// A line of text; typing into it comes with the rename field.
+// A line of text that the user can type into: a click gives it the frame's focus and puts the
+// caret under the mouse; Return or the loss of the focus ends the entry and reports the text,
+// Escape puts the old text back and ends it without a report. Texts are Latin-1 bytes.
 class CTextEdit : public CParamDisplay {
 public:
     CTextEdit(const CRect& size, CControlListener* listener, int tag, const char* text = "",
@@ -85,13 +87,29 @@ public:
     void setText(const char* text);
     void getText(char* text) const;  // at most 255 characters and the zero
     const std::string& text() const { return text_; }
+    void setMaxLength(size_t n) { maxLength_ = n; }
+    bool isEditing() const { return editing_; }
+    size_t caret() const { return caret_; }
     void draw(CDrawContext* context) override;
+    void mouse(CDrawContext* context, CPoint& where, int buttons) override;
+    bool onKey(int character, int virtualKey, int modifiers) override;
+    void takeFocus() override;
+    void looseFocus() override;
 
 protected:
     std::string text_;
+
+private:
+    size_t caretAt(int x) const;
+    std::string before_;
+    size_t caret_ = 0;
+    size_t maxLength_ = 255;
+    bool editing_ = false;
+    bool cancelled_ = false;
 };
 
-// A menu of text entries, separators ("-") and submenus. Clicking it opens its entries over the
+// A menu of text entries, separators and submenus (a text entry is never a separator,
+// whatever its text). Clicking it opens its entries over the
 // panel (upward when they do not fit below); the choice sets the current entry and reports.
 class COptionMenu : public CParamDisplay {
 public:
@@ -100,6 +118,7 @@ public:
     ~COptionMenu() override;
 
     bool addEntry(const char* text);
+    bool addSeparator();
     bool addEntry(COptionMenu* submenu, const char* title);  // the menu holds a reference
     bool setEntry(int index, const char* text);
     void removeAllEntry();
@@ -117,6 +136,9 @@ public:
 
     void draw(CDrawContext* context) override;
     void mouse(CDrawContext* context, CPoint& where, int buttons) override;
+    // Opens the popup now, as a click on the menu does (after asking the listener to bring
+    // the entries up to date).
+    void openPopup();
 
     // The open popup, driven by the frame.
     const CRect& popupRect() const { return popup; }
@@ -132,9 +154,11 @@ private:
         std::string text;
         COptionMenu* submenu = nullptr;
         bool checked = false;
+        bool separator = false;
     };
-    void place();
+    void place(const CRect* besideRow);
     void choose(int index);
+    void openSubmenu(int index);
     std::vector<Entry> entries;
     int current = -1;
     int references = 1;
@@ -142,6 +166,23 @@ private:
     std::vector<CRect> rows;
     int hover = -1;
     bool pressSeen = false;  // the press that opened the popup has been released
+};
+
+// A picture that shows one frame of a vertical filmstrip for its value (0 the first frame,
+// 1 the last).
+class CMovieBitmap : public CControl {
+public:
+    CMovieBitmap(const CRect& size, CControlListener* listener, int tag, int subPixmaps,
+                 int heightOfOneImage, CBitmap* bitmap, const CPoint& offset);
+    ~CMovieBitmap() override;
+    void draw(CDrawContext* context) override;
+    int frameIndex() const;
+
+protected:
+    CBitmap* bitmap;
+    int subPixmaps;
+    int heightOfOneImage;
+    CPoint offset;
 };
 
 // A view that shows a picture in a display rectangle after a click on its hot spot, and hides

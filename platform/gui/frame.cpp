@@ -17,7 +17,8 @@ CFrame::CFrame(const CRect& size, void* parentWindow, FrameOwner* owner)
 }
 
 CFrame::~CFrame() {
-    popup_ = nullptr;
+    popups_.clear();
+    focus_ = nullptr;
     for (auto it = views_.rbegin(); it != views_.rend(); ++it) delete *it;
     if (background_ != nullptr) background_->forget();
 }
@@ -49,7 +50,8 @@ void CFrame::removeView(CView* view, bool keep) {
     if (it == views_.end()) return;
     views_.erase(it);
     invalidRect(view->getViewSize());
-    if (popup_ == view) popup_ = nullptr;
+    if (!popups_.empty() && popups_.front() == view) popups_.clear();
+    if (focus_ == view) focus_ = nullptr;
     if (!keep) delete view;
 }
 
@@ -80,11 +82,11 @@ void CFrame::drawArea(const CRect& area) {
         context_.setClipRect(part);
         v->draw(&context_);
     }
-    if (popup_ != nullptr) {
-        const CRect part = area.intersect(popup_->popupRect());
+    for (COptionMenu* menu : popups_) {
+        const CRect part = area.intersect(menu->popupRect());
         if (!part.empty()) {
             context_.setClipRect(part);
-            popup_->drawPopup(&context_);
+            menu->drawPopup(&context_);
         }
     }
     context_.resetClipRect();
@@ -148,50 +150,123 @@ CView* CFrame::viewAt(const CPoint& where) const {
 }
 
 void CFrame::openPopup(COptionMenu* menu) {
-    if (popup_ != nullptr) closePopup();
-    popup_ = menu;
-    if (menu != nullptr) invalidRect(menu->popupRect());
+    closePopup();
+    if (menu == nullptr) return;
+    popups_.push_back(menu);
+    invalidRect(menu->popupRect());
+}
+
+void CFrame::openSubPopup(COptionMenu* from, COptionMenu* submenu) {
+    auto it = std::find(popups_.begin(), popups_.end(), from);
+    if (it == popups_.end()) return;
+    closePopupsBelow(static_cast<size_t>(it - popups_.begin()) + 1);
+    invalidRect(from->popupRect());  // its entry shows whether a submenu is open
+    if (submenu == nullptr) return;
+    submenu->attached(this);
+    popups_.push_back(submenu);
+    invalidRect(submenu->popupRect());
+}
+
+void CFrame::closePopupsBelow(size_t keep) {
+    while (popups_.size() > keep) {
+        invalidRect(popups_.back()->popupRect());
+        popups_.pop_back();
+    }
 }
 
 void CFrame::closePopup() {
-    if (popup_ == nullptr) return;
-    invalidRect(popup_->popupRect());
-    popup_ = nullptr;
+    closePopupsBelow(0);
+}
+
+// The deepest open popup under the point, -1 for none.
+int CFrame::popupAt(const CPoint& where) const {
+    for (int i = static_cast<int>(popups_.size()) - 1; i >= 0; --i) {
+        if (popups_[i]->popupRect().pointInside(where)) return i;
+    }
+    return -1;
+}
+
+void CFrame::setFocusView(CView* view) {
+    if (view == focus_) return;
+    CView* old = focus_;
+    focus_ = nullptr;
+    if (old != nullptr) {
+        old->looseFocus();
+        if (window_ && view == nullptr) window_->releaseKeyboardFocus();
+    }
+    focus_ = view;
+    if (view != nullptr) {
+        if (window_) window_->takeKeyboardFocus();
+        view->takeFocus();
+    }
 }
 
 void CFrame::onMouseDown(const CPoint& where, int buttons) {
-    if (popup_ != nullptr) {
-        popup_->popupMouseDown(where, buttons);
+    if (!popups_.empty()) {
+        const int at = popupAt(where);
+        if (at < 0) {
+            closePopup();  // a click outside cancels
+        } else {
+            popups_[at]->popupMouseDown(where, buttons);
+        }
         redraw();
         return;
     }
-    CView* v = viewAt(where);
-    if (v == nullptr) return;
+    // A click on the focused view goes to it (it moves the caret); anywhere else it ends the
+    // typing first.
+    CView* v = nullptr;
+    if (focus_ != nullptr && focus_->getViewSize().pointInside(where)) {
+        v = focus_;
+    } else {
+        setFocusView(nullptr);
+        v = viewAt(where);
+    }
+    if (v == nullptr) {
+        redraw();
+        return;
+    }
     CPoint p = where;
     v->mouse(&context_, p, buttons);
     redraw();
 }
 
 void CFrame::onMouseUp(const CPoint& where, int buttons) {
-    if (popup_ != nullptr) {
-        popup_->popupMouseUp(where, buttons);
-        redraw();
-    }
+    if (popups_.empty()) return;
+    const int at = popupAt(where);
+    popups_[at >= 0 ? at : popups_.size() - 1]->popupMouseUp(where, buttons);
+    redraw();
 }
 
 void CFrame::onMouseMoved(const CPoint& where, int buttons) {
-    if (popup_ != nullptr) popup_->popupMouseMoved(where, buttons);
+    const int at = popupAt(where);
+    if (at >= 0) popups_[at]->popupMouseMoved(where, buttons);
 }
 
 void CFrame::onMouseWheel(const CPoint& where, float distance, int buttons) {
-    if (popup_ != nullptr) return;
+    if (!popups_.empty()) return;
     CView* v = viewAt(where);
     if (v != nullptr && v->onWheel(&context_, where, distance, buttons)) redraw();
 }
 
-void CFrame::onKeyDown(int, int virtualKey, int) {
-    if (popup_ != nullptr && virtualKey == kVirtualKeyEscape) {
+void CFrame::onKeyDown(int character, int virtualKey, int modifiers) {
+    dispatchKey(character, virtualKey, modifiers);
+}
+
+bool CFrame::dispatchKey(int character, int virtualKey, int modifiers) {
+    if (!popups_.empty()) {
+        if (virtualKey != kVirtualKeyEscape) return false;
         closePopup();
+        redraw();
+        return true;
+    }
+    if (focus_ == nullptr || !focus_->onKey(character, virtualKey, modifiers)) return false;
+    redraw();
+    return true;
+}
+
+void CFrame::onFocusLost() {
+    if (focus_ != nullptr) {
+        setFocusView(nullptr);
         redraw();
     }
 }

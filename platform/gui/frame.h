@@ -56,10 +56,17 @@ public:
     const Image& image() const { return image_; }
     CDrawContext* context() { return &context_; }
 
-    // Popup menus drawn over the panel.
+    // Popup menus drawn over the panel: a menu and the submenus opened from it, deepest last.
     void openPopup(COptionMenu* menu);
+    // Opens `submenu` from the open popup `from`, closing whatever was open below `from`.
+    void openSubPopup(COptionMenu* from, COptionMenu* submenu);
     void closePopup();
-    COptionMenu* popupMenu() const { return popup_; }
+    COptionMenu* popupMenu() const { return popups_.empty() ? nullptr : popups_.front(); }
+    const std::vector<COptionMenu*>& popups() const { return popups_; }
+
+    // The view that receives the keys; the old one loses the focus first.
+    void setFocusView(CView* view);
+    CView* getFocusView() const { return focus_; }
 
     // WindowEvents.
     void onMouseDown(const CPoint& where, int buttons) override;
@@ -67,11 +74,16 @@ public:
     void onMouseMoved(const CPoint& where, int buttons) override;
     void onMouseWheel(const CPoint& where, float distance, int buttons) override;
     void onKeyDown(int character, int virtualKey, int modifiers) override;
+    // A key for the open popup or the focused view; true when one of them used it.
+    bool dispatchKey(int character, int virtualKey, int modifiers);
     void onExpose(const CRect& area) override;
+    void onFocusLost() override;
 
 private:
     void drawArea(const CRect& area);
     CView* viewAt(const CPoint& where) const;
+    int popupAt(const CPoint& where) const;
+    void closePopupsBelow(size_t keep);
     void* parent_;
     FrameOwner* owner_;
     std::unique_ptr<Window> window_;
@@ -80,7 +92,8 @@ private:
     CBitmap* background_ = nullptr;
     std::vector<CView*> views_;
     std::vector<CRect> invalid_;
-    COptionMenu* popup_ = nullptr;
+    std::vector<COptionMenu*> popups_;
+    CView* focus_ = nullptr;
     long idleCount_ = 0;
     bool inIdle_ = false;
 };

@@ -24,6 +24,11 @@ public:
     virtual bool onWheel(CDrawContext*, const CPoint&, float /*distance*/, int /*buttons*/) {
         return false;
     }
+    // Keys reach the view that holds the frame's focus; true when the view used the key.
+    virtual bool onKey(int /*character*/, int /*virtualKey*/, int /*modifiers*/) { return false; }
+    // The frame gives and takes the keyboard focus.
+    virtual void takeFocus() {}
+    virtual void looseFocus() {}
     virtual bool isDirty() const { return dirty; }
     virtual void setDirty(bool state = true) { dirty = state; }
 
@@ -47,6 +52,8 @@ class CControlListener {
 public:
     virtual ~CControlListener() = default;
     virtual void valueChanged(CDrawContext* context, CControl* control) = 0;
+    // A menu of the listener's is about to open: the moment to bring its entries up to date.
+    virtual void menuWillOpen(CControl* /*menu*/) {}
 };
 
 class CControl : public CView {

@@ -2,9 +2,14 @@
 // the plug-in's own (never the host's, and no process-wide error handler: xcb reports errors per
 // request). Events are read when the frame pumps them (the host's editor idle) and during the
 // kit's modal mouse loops; changed areas are sent with xcb_put_image, split to the server's
-// maximum request length.
+// maximum request length. Keys are translated with xkbcommon from the server's own keymap, so
+// that typing follows the user's layout; the window takes key events and the keyboard focus
+// only while a view wants typing (the rename field), hears when it loses the focus, and hands
+// the focus back to the host's window afterwards.
 #include <poll.h>
 #include <xcb/xcb.h>
+#include <xkbcommon/xkbcommon-x11.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +24,12 @@ namespace gui {
 namespace {
 
 constexpr int kTrackWaitMs = 4;  // a modal loop's wait for the next mouse event
+constexpr uint32_t kEventMask = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS |
+                                XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
+                                XCB_EVENT_MASK_LEAVE_WINDOW | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+// While a view takes typing, the window hears the keys and the loss of the keyboard focus.
+constexpr uint32_t kTypingMask =
+    kEventMask | XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_FOCUS_CHANGE;
 
 int modifiers(uint16_t state) {
     int m = 0;
@@ -40,9 +51,41 @@ int buttonBit(xcb_button_t detail) {
     return detail == 1 ? kLButton : detail == 2 ? kMButton : detail == 3 ? kRButton : 0;
 }
 
+int virtualKeyOf(xkb_keysym_t sym) {
+    switch (sym) {
+        case XKB_KEY_Return:
+        case XKB_KEY_KP_Enter:
+            return kVirtualKeyReturn;
+        case XKB_KEY_Escape:
+            return kVirtualKeyEscape;
+        case XKB_KEY_BackSpace:
+            return kVirtualKeyBack;
+        case XKB_KEY_Delete:
+        case XKB_KEY_KP_Delete:
+            return kVirtualKeyDelete;
+        case XKB_KEY_Left:
+        case XKB_KEY_KP_Left:
+            return kVirtualKeyLeft;
+        case XKB_KEY_Right:
+        case XKB_KEY_KP_Right:
+            return kVirtualKeyRight;
+        case XKB_KEY_Home:
+        case XKB_KEY_KP_Home:
+            return kVirtualKeyHome;
+        case XKB_KEY_End:
+        case XKB_KEY_KP_End:
+            return kVirtualKeyEnd;
+        default:
+            return kVirtualKeyNone;
+    }
+}
+
 class X11Window : public Window {
 public:
     ~X11Window() override {
+        if (keyState_ != nullptr) xkb_state_unref(keyState_);
+        if (keymap_ != nullptr) xkb_keymap_unref(keymap_);
+        if (keyContext_ != nullptr) xkb_context_unref(keyContext_);
         if (connection_ == nullptr) return;
         if (window_ != 0) xcb_destroy_window(connection_, window_);
         if (gc_ != 0) xcb_free_gc(connection_, gc_);
@@ -74,11 +117,8 @@ public:
         // keys go on to the host (its shortcuts) until a panel view needs typing.
         const uint32_t mask =
             XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP;
-        const uint32_t values[4] = {
-            screen->black_pixel, 0,
-            XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
-                XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_STRUCTURE_NOTIFY,
-            screen->default_colormap};
+        const uint32_t values[4] = {screen->black_pixel, 0, kEventMask, screen->default_colormap};
+        parent_ = parentWindow;
         xcb_void_cookie_t made = xcb_create_window_checked(
             connection_, depth_, window_, parentWindow, 0, 0, width, height, 0,
             XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, mask, values);
@@ -93,7 +133,43 @@ public:
         xcb_flush(connection_);
         const uint32_t maxRequest = xcb_get_maximum_request_length(connection_);  // 4-byte units
         maxRequestBytes_ = static_cast<size_t>(maxRequest) * 4;
+        setUpKeyboard();
         return !xcb_connection_has_error(connection_);
+    }
+
+    // Without the keyboard extension the panel works, only typing does not.
+    void setUpKeyboard() {
+        if (!xkb_x11_setup_xkb_extension(
+                connection_, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+                XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr)) {
+            return;
+        }
+        // The keymap comes from the server: no files, no environment.
+        keyContext_ = xkb_context_new(static_cast<xkb_context_flags>(
+            XKB_CONTEXT_NO_DEFAULT_INCLUDES | XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
+        if (keyContext_ == nullptr) return;
+        const int32_t device = xkb_x11_get_core_keyboard_device_id(connection_);
+        if (device < 0) return;
+        keymap_ = xkb_x11_keymap_new_from_device(keyContext_, connection_, device,
+                                                 XKB_KEYMAP_COMPILE_NO_FLAGS);
+        if (keymap_ != nullptr)
+            keyState_ = xkb_x11_state_new_from_device(keymap_, connection_, device);
+    }
+
+    void takeKeyboardFocus() override {
+        if (gone()) return;
+        xcb_change_window_attributes(connection_, window_, XCB_CW_EVENT_MASK, &kTypingMask);
+        xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, window_, XCB_CURRENT_TIME);
+        xcb_flush(connection_);
+    }
+
+    // The keys go back to the host's window.
+    void releaseKeyboardFocus() override {
+        if (gone()) return;
+        xcb_change_window_attributes(connection_, window_, XCB_CW_EVENT_MASK, &kEventMask);
+        hasFocus_ = false;
+        xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, parent_, XCB_CURRENT_TIME);
+        xcb_flush(connection_);
     }
 
     void present(const Image& image, const CRect& area) override {
@@ -128,6 +204,10 @@ public:
             deliver(e, &sink);
             std::free(e);
         }
+        if (focusLost_) {
+            focusLost_ = false;
+            sink.onFocusLost();
+        }
         if (exposed_) {
             exposed_ = false;
             sink.onExpose(exposedArea_);
@@ -160,9 +240,9 @@ public:
         return !gone();
     }
 
+    // From the motion events: no round trip to the server on every idle.
     bool mousePosition(CPoint& where) override {
-        if (gone()) return false;
-        if (!refreshPointer()) return false;
+        if (gone() || !pointerInside_) return false;
         where = track_.where;
         return true;
     }
@@ -220,6 +300,7 @@ private:
                 }
                 track_ = {where,
                           heldButtons(b->state) | buttonBit(b->detail) | modifiers(b->state)};
+                pointerInside_ = true;
                 if (sink) sink->onMouseDown(where, track_.buttons);
                 return true;
             }
@@ -235,6 +316,7 @@ private:
             case XCB_MOTION_NOTIFY: {
                 auto* m = reinterpret_cast<xcb_motion_notify_event_t*>(e);
                 track_ = {{m->event_x, m->event_y}, heldButtons(m->state) | modifiers(m->state)};
+                pointerInside_ = true;
                 if (sink) sink->onMouseMoved(track_.where, track_.buttons);
                 return true;
             }
@@ -243,6 +325,29 @@ private:
                 const CRect r{x->x, x->y, x->x + x->width, x->y + x->height};
                 exposedArea_ = exposedArea_.unite(r);
                 exposed_ = true;
+                return false;
+            }
+            case XCB_LEAVE_NOTIFY:
+                pointerInside_ = false;
+                return false;
+            case XCB_KEY_PRESS: {
+                auto* k = reinterpret_cast<xcb_key_press_event_t*>(e);
+                if (sink != nullptr && keyState_ != nullptr) deliverKey(*k, *sink);
+                return false;
+            }
+            case XCB_FOCUS_IN:
+                hasFocus_ = true;
+                return false;
+            case XCB_FOCUS_OUT: {
+                // Only a focus the window really had can be lost: a host that keeps the keyboard
+                // sends the keys through its editor key calls instead, and the typing goes on.
+                auto* f = reinterpret_cast<xcb_focus_out_event_t*>(e);
+                if (hasFocus_ && f->mode == XCB_NOTIFY_MODE_NORMAL &&
+                    f->detail != XCB_NOTIFY_DETAIL_INFERIOR &&
+                    f->detail != XCB_NOTIFY_DETAIL_POINTER) {
+                    hasFocus_ = false;
+                    focusLost_ = true;  // told at the next pump, also when a drag read it
+                }
                 return false;
             }
             case XCB_DESTROY_NOTIFY:
@@ -255,12 +360,33 @@ private:
         }
     }
 
+    // The event's own modifiers and group decide the key's meaning.
+    void deliverKey(const xcb_key_press_event_t& k, WindowEvents& sink) {
+        xkb_state_update_mask(keyState_, k.state & 0xFF, 0, 0, 0, 0, (k.state >> 13) & 3);
+        const xkb_keysym_t sym = xkb_state_key_get_one_sym(keyState_, k.detail);
+        const int virtualKey = virtualKeyOf(sym);
+        int character = 0;
+        if (virtualKey == kVirtualKeyNone) {
+            const uint32_t c = xkb_state_key_get_utf32(keyState_, k.detail);
+            if (c < 32 || c > 255) return;  // only Latin-1 characters are typed
+            character = static_cast<int>(c);
+        }
+        sink.onKeyDown(character, virtualKey, modifiers(k.state));
+    }
+
+    xkb_context* keyContext_ = nullptr;
+    xkb_keymap* keymap_ = nullptr;
+    xkb_state* keyState_ = nullptr;
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t window_ = 0;
+    xcb_window_t parent_ = 0;
     xcb_gcontext_t gc_ = 0;
     uint8_t depth_ = 24;
     bool swap_ = false;
     bool destroyed_ = false;
+    bool pointerInside_ = false;
+    bool hasFocus_ = false;
+    bool focusLost_ = false;
     bool exposed_ = false;
     CRect exposedArea_;
     int width_ = 0;

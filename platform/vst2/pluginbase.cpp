@@ -193,6 +193,10 @@ VstIntPtr PluginBase::dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value,
         case effEditIdle:
             editorIdle();
             return 0;
+        case effEditKeyDown:
+            return editorKeyDown(index, value, opt) ? 1 : 0;
+        case effEditKeyUp:
+            return editorKeyUp(index, value, opt) ? 1 : 0;
         case effSetEditKnobMode:  // the panel's knobs always drag linearly
             return (effect_.flags & effFlagsHasEditor) ? 1 : 0;
         case effProcessEvents:

@@ -64,6 +64,10 @@ public:
     virtual bool editorOpen(void*) { return false; }
     virtual void editorClose() {}
     virtual void editorIdle() {}
+    // effEditKeyDown / effEditKeyUp: character, virtual key and modifiers as the host gives
+    // them; true when the editor used the key.
+    virtual bool editorKeyDown(VstInt32, VstIntPtr, float) { return false; }
+    virtual bool editorKeyUp(VstInt32, VstIntPtr, float) { return false; }
 
     // Set-up.
     void setUniqueID(VstInt32 id) { effect_.uniqueID = id; }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Hosts load drubel.so with their own C++ runtime and on older systems: it must export only its
 # two entry points, need no C++ runtime of its own, need no glibc newer than 2.35 (Ubuntu 22.04)
-# and no shared library beside the C library's and, for the panel, libxcb.
+# and no shared library beside the C library's and, for the panel, libxcb and the keyboard's
+# libxkbcommon-x11, libxkbcommon and libxcb-xkb.
 #   check_plugin_file.sh FILE [EXPORTS [LIBRARIES]]
 # EXPORTS: the expected exports, space-separated and sorted (default: the VST 2 entry points);
 # LIBRARIES: a regular expression of the libraries allowed beside the C library's (default: the
@@ -9,7 +10,7 @@
 set -euo pipefail
 plugin=$1
 expected=${2:-VSTPluginMain main}
-libraries=${3:-'^libxcb\.so\.1$'}
+libraries=${3:-'^lib(xcb|xcb-xkb)\.so\.1$|^libxkbcommon(-x11)?\.so\.0$'}
 fail=0
 exports=$(nm -D --defined-only "$plugin" | awk '$2 != "A" {print $3}' | sort | tr '\n' ' ')
 if [ "$exports" != "$expected " ]; then

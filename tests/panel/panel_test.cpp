@@ -5,14 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "golden.h"
 #include "panelfixture.h"
-
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
-#include <stb/stb_image_write.h>
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#include <stb/stb_image.h>
 
 namespace drubel::test {
 namespace {
@@ -21,25 +15,6 @@ using gui::CPoint;
 constexpr int kBegin = vst2::audioMasterBeginEdit;
 constexpr int kEnd = vst2::audioMasterEndEdit;
 constexpr int kAutomate = vst2::audioMasterAutomate;
-
-bool regenerate() {
-    const char* v = std::getenv("DRUBEL_PRINT_GOLDEN");
-    return v != nullptr && v[0] != '\0' && v[0] != '0';
-}
-
-void writePng(const gui::Image& image, const std::string& path) {
-    std::vector<unsigned char> rgb(static_cast<size_t>(image.width()) * image.height() * 3);
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const uint32_t p = image.row(y)[x];
-            unsigned char* o = &rgb[(static_cast<size_t>(y) * image.width() + x) * 3];
-            o[0] = (p >> 16) & 255;
-            o[1] = (p >> 8) & 255;
-            o[2] = p & 255;
-        }
-    }
-    stbi_write_png(path.c_str(), image.width(), image.height(), 3, rgb.data(), image.width() * 3);
-}
 
 // Pixels that differ between two equal-sized images inside `area`.
 long differing(const gui::Image& a, const gui::Image& b, gui::CRect area) {
@@ -67,27 +42,8 @@ TEST_F(PanelTest, RendersTheGoldenPicture) {
     const gui::Image& screen = window->screen();
     ASSERT_EQ(screen.width(), 769);
     EXPECT_EQ(differing(screen, frame().image(), kWhole), 0) << "presented image is the frame's";
-    writePng(screen, DRUBEL_PANEL_OUTPUT "/panel.png");
-    const std::string golden = DRUBEL_PANEL_GOLDEN "/panel.png";
-    if (regenerate()) {
-        writePng(screen, golden);
-        GTEST_SKIP() << "wrote " << golden;
-    }
-    int w = 0, h = 0, n = 0;
-    unsigned char* expected = stbi_load(golden.c_str(), &w, &h, &n, 3);
-    ASSERT_NE(expected, nullptr) << golden;
-    ASSERT_EQ(w, 769);
-    ASSERT_EQ(h, 505);
-    long wrong = 0;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const unsigned char* e = expected + (static_cast<size_t>(y) * w + x) * 3;
-            const uint32_t p = screen.row(y)[x];
-            wrong += ((p >> 16) & 255) != e[0] || ((p >> 8) & 255) != e[1] || (p & 255) != e[2];
-        }
-    }
-    stbi_image_free(expected);
-    EXPECT_EQ(wrong, 0) << "pixels unlike " << golden << "; see " DRUBEL_PANEL_OUTPUT "/panel.png";
+    EXPECT_EQ(unlikeGolden(screen, "panel.png"), 0)
+        << "pixels unlike the golden panel.png; see " DRUBEL_PANEL_OUTPUT "/panel.png";
 }
 
 TEST(PanelText, Latin1BytesAreCharacters) {
@@ -318,7 +274,7 @@ TEST_F(PanelTest, AboutViewShowsAndHidesRestoringThePanel) {
     }
     picture->forget();
     EXPECT_GT(written, 50);
-    click({400, 200});  // anywhere on the picture hides it
+    click({250, 320});  // anywhere on the picture hides it (here on no control: no hover hint)
     EXPECT_EQ(differing(before, window->screen(), kWhole), 0);
 }
 

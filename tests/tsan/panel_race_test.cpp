@@ -1,7 +1,8 @@
 // The panel and the audio thread at once: the audio thread renders blocks and automates
 // parameters (the selected sound and the Output that picks the shown delay among them) while the
 // panel's thread opens the editor on the offscreen window, idles, drags a knob and a number
-// display and closes it again, cycle after cycle. Built with ThreadSanitizer it must report
+// display, plays a sound key, renames a sound, opens the kit menu and closes the editor again,
+// cycle after cycle. Built with ThreadSanitizer it must report
 // nothing.
 //
 // Usage: drubel_panel_race_tests [cycles]
@@ -66,6 +67,18 @@ int main(int argc, char** argv) {
         window->press(*editor->getFrame(), {437, 110}, gui::kLButton, knob);
         std::deque<gui::MouseState> display{{{210, 45}, gui::kLButton}};
         window->press(*editor->getFrame(), {210, 50}, gui::kLButton, display);
+        editor->idle();
+        // A sound key plays a note (queued for the audio thread), another is renamed by typing,
+        // and the kit menu opens and closes.
+        gui::CFrame& frame = *editor->getFrame();
+        window->press(frame, {120, 438}, gui::kLButton, {{{120, 438}, 0}});
+        window->press(frame, {110, 404}, gui::kLButton | gui::kAlt, {{{110, 404}, 0}});
+        frame.onKeyDown(0, gui::kVirtualKeyEnd, 0);
+        frame.onKeyDown('0' + c % 10, gui::kVirtualKeyNone, 0);
+        frame.onKeyDown(0, gui::kVirtualKeyReturn, 0);
+        window->press(frame, {134, 19}, gui::kLButton, {{{134, 19}, 0}});
+        editor->idle();
+        frame.onKeyDown(0, gui::kVirtualKeyEscape, 0);
         editor->idle();
         editor->close();
     }

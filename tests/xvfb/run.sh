@@ -7,24 +7,7 @@ set -euo pipefail
 xhost=$1
 plugin=$2
 shot=$3
-for tool in Xvfb xdotool; do
-    command -v "$tool" > /dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-work=$(mktemp -d)
-xvfb_pid=
-host_pid=
-cleanup() {
-    [ -n "$host_pid" ] && kill "$host_pid" 2> /dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null || true
-    wait 2> /dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=:$(cat "$work/display")
+. "$(dirname "$0")/xvfb.sh"
 
 "$xhost" "$plugin" "$shot" > "$work/host.log" 2>&1 &
 host_pid=$!

@@ -1,13 +1,16 @@
 // A small VST 2 host for the X11 test: loads drubel.so, opens its panel in a top-level X11 window
 // of its own, calls the editor idle at 50 Hz and prints every automation and edit bracket the
-// plug-in sends. On SIGTERM it writes a screenshot of its window as PNG and exits.
+// plug-in sends. On SIGTERM it writes a screenshot of its window as PNG and exits. With
+// --report it also prints, on each SIGUSR1, the peak of its output since the last one (in
+// dBFS), and at the end the program's name and the names of the 24 sounds.
 //
-//   drubel_xhost <drubel.so> <screenshot.png>
+//   drubel_xhost <drubel.so> <screenshot.png> [--report]
 #include <dlfcn.h>
 #include <poll.h>
 #include <xcb/xcb.h>
 
 #include <atomic>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +28,21 @@ namespace {
 using namespace vst2;
 
 std::atomic<bool> stop{false};
+std::atomic<bool> peakAsked{false};
+
+void printNames(AEffect* effect) {
+    char program[64] = {};
+    effect->dispatcher(effect, effGetProgramName, 0, 0, program, 0.0f);
+    std::printf("program %s\n", program);
+    for (int s = 0; s < 24; ++s) {
+        char name[17] = {};
+        for (int c = 0; c < 16; ++c) {
+            const float v = effect->getParameter(effect, 87 * s + 70 + c);
+            name[c] = static_cast<char>(std::lround(v * 255.0f));
+        }
+        std::printf("sound %d %s\n", s, name);
+    }
+}
 
 VstIntPtr callback(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void*, float opt) {
     switch (opcode) {
@@ -64,11 +82,13 @@ bool screenshot(xcb_connection_t* c, xcb_window_t w, int width, int height, cons
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s drubel.so screenshot.png\n", argv[0]);
+    const bool report = argc == 4 && std::strcmp(argv[3], "--report") == 0;
+    if (argc != 3 && !report) {
+        std::fprintf(stderr, "usage: %s drubel.so screenshot.png [--report]\n", argv[0]);
         return 2;
     }
     std::signal(SIGTERM, [](int) { stop.store(true); });
+    std::signal(SIGUSR1, [](int) { peakAsked.store(true); });
     void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
         std::fprintf(stderr, "%s\n", dlerror());
@@ -115,12 +135,22 @@ int main(int argc, char** argv) {
     float block[8][256];
     float* outputs[8];
     for (int i = 0; i < 8; ++i) outputs[i] = block[i];
+    float peak = 0.0f;
     while (!stop.load()) {
         while (xcb_generic_event_t* e = xcb_poll_for_event(c)) std::free(e);
         effect->dispatcher(effect, effEditIdle, 0, 0, nullptr, 0.0f);
         effect->processReplacing(effect, nullptr, outputs, 256);
+        for (const auto& channel : block) {
+            for (float x : channel) peak = std::fmax(peak, std::fabs(x));
+        }
+        if (peakAsked.exchange(false)) {
+            std::printf("peak %.1f\n", peak > 0.0f ? 20.0 * std::log10(peak) : -999.0);
+            std::fflush(stdout);
+            peak = 0.0f;
+        }
         poll(nullptr, 0, 20);
     }
+    if (report) printNames(effect);
     const bool shot = screenshot(c, window, width, height, argv[2]);
     effect->dispatcher(effect, effEditClose, 0, 0, nullptr, 0.0f);
     effect->dispatcher(effect, effMainsChanged, 0, 0, nullptr, 0.0f);

@@ -328,8 +328,8 @@ void keyShape(cairo_t* cr, double x, double y, bool white, int state) {
     roundRect(cr, x + 0.5, y + 0.5, w - 1, 16, 2);
     cairo_pattern_t* p = cairo_pattern_create_linear(x, 0, x + w, 0);
     if (white) {
-        cairo_pattern_add_color_stop_rgb(p, 0, 0.62, 0.64, 0.66);
-        cairo_pattern_add_color_stop_rgb(p, 1, 0.80, 0.82, 0.84);
+        cairo_pattern_add_color_stop_rgb(p, 0, 0.36, 0.38, 0.40);
+        cairo_pattern_add_color_stop_rgb(p, 1, 0.50, 0.52, 0.55);
     } else {
         cairo_pattern_add_color_stop_rgb(p, 0, 0.10, 0.11, 0.12);
         cairo_pattern_add_color_stop_rgb(p, 1, 0.22, 0.23, 0.25);
@@ -394,7 +394,7 @@ void panel(const std::string& folder) {
     for (int k = 0; k < 24; ++k) {
         const int note = k % 12;
         const bool white = !(note == 1 || note == 3 || note == 6 || note == 8 || note == 10);
-        keyShape(cr, 58 + 7, 39 + (23 - k) * 17, white, -1);
+        keyShape(cr, 58 + 14, 39 + (23 - k) * 17, white, -1);
     }
 
     // Header: the buttons and the number of voices.
@@ -444,8 +444,9 @@ void panel(const std::string& folder) {
         setColor(cr, {0.18, 0.10, 0.04});
         cairo_fill(cr);
     }
-    // The key strip's groove.
+    // The key strip's groove, labelled for when the strip is closed.
     inset(cr, 48, 453, 674, 44, 4);
+    text(cr, "KEYS OPEN FOR SOUNDS 13 TO 24", 385, 475, 7.0, true, {0.26, 0.28, 0.30});
 
     // The about hot spot: the name plate.
     roundRect(cr, 192.5, 232.5, 108, 58, 5);
@@ -591,64 +592,120 @@ void soundKeys(const std::string& folder) {
     }
 }
 
-void keyStripOctave(cairo_t* cr, double x, double y, double whiteWidth, bool lit) {
-    for (int k = 0; k < 7; ++k) {
-        cairo_rectangle(cr, x + k * whiteWidth + 0.5, y + 0.5, whiteWidth - 1, 26);
-        setColor(cr, lit ? kAmber : Rgb{0.82, 0.84, 0.86});
-        cairo_fill_preserve(cr);
-        setColor(cr, {0, 0, 0}, 0.7);
-        cairo_set_line_width(cr, 1.0);
-        cairo_stroke(cr);
+// The key strip's geometry, in the strip's own pixels: five octaves of 100 pixels from x 141
+// and a last C, white keys from y 11 to 37 with the black keys over their upper part (to
+// y 25), and the bend wheel's slot at (33,7)-(110,17).
+constexpr int kStripKeysLeft = 141;
+constexpr int kWhiteEdges[8] = {0, 15, 29, 43, 58, 72, 86, 100};
+constexpr int kBlackZones[5][2] = {{9, 20}, {23, 34}, {52, 63}, {66, 77}, {80, 91}};
+
+void stripWhiteKey(cairo_t* cr, double x, double y, double w, bool lit) {
+    cairo_rectangle(cr, x + 0.5, y + 11.5, w - 1, 25);
+    cairo_pattern_t* p = cairo_pattern_create_linear(0, y + 11, 0, y + 37);
+    if (lit) {
+        cairo_pattern_add_color_stop_rgb(p, 0, 0.95, 0.55, 0.15);
+        cairo_pattern_add_color_stop_rgb(p, 1, 1.00, 0.70, 0.30);
+    } else {
+        cairo_pattern_add_color_stop_rgb(p, 0, 0.70, 0.72, 0.74);
+        cairo_pattern_add_color_stop_rgb(p, 1, 0.86, 0.87, 0.89);
     }
-    for (int k : {0, 1, 3, 4, 5}) {
-        cairo_rectangle(cr, x + (k + 0.65) * whiteWidth, y, whiteWidth * 0.7, 16);
-        setColor(cr, lit ? Rgb{0.8, 0.45, 0.1} : Rgb{0.08, 0.08, 0.09});
-        cairo_fill(cr);
+    cairo_set_source(cr, p);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(p);
+    setColor(cr, {0, 0, 0}, 0.75);
+    cairo_set_line_width(cr, 1.0);
+    cairo_stroke(cr);
+}
+
+void stripBlackKey(cairo_t* cr, double x, double y, double w, bool lit) {
+    cairo_rectangle(cr, x, y + 11, w, 14);
+    setColor(cr, lit ? Rgb{0.80, 0.42, 0.08} : Rgb{0.07, 0.075, 0.08});
+    cairo_fill(cr);
+    cairo_rectangle(cr, x + 2, y + 11, w - 4, 11);
+    setColor(cr, {1, 1, 1}, lit ? 0.18 : 0.07);
+    cairo_fill(cr);
+}
+
+void stripKeys(cairo_t* cr, double y) {
+    for (int o = 0; o < 5; ++o) {
+        const double x0 = kStripKeysLeft + 100 * o;
+        for (int k = 0; k < 7; ++k) {
+            stripWhiteKey(cr, x0 + kWhiteEdges[k], y, kWhiteEdges[k + 1] - kWhiteEdges[k], false);
+        }
+        for (const auto& z : kBlackZones) stripBlackKey(cr, x0 + z[0], y, z[1] - z[0], false);
     }
+    stripWhiteKey(cr, 641, y, 14, false);
 }
 
 void keyStrip(const std::string& folder) {
-    {  // 149: the strip sliding open over 22 frames
+    {  // 149: the strip sliding open from the left over 22 frames
         cairo_surface_t* s = surface(670, 880);
         cairo_t* cr = begin(s);
-        for (int f = 0; f < 22; ++f) {
+        for (int f = 1; f < 22; ++f) {
             const double y = f * 40;
+            const double shown = std::round(670.0 * f / 21.0);
             cairo_save(cr);
-            cairo_rectangle(cr, 0, y, 670, 40);
+            cairo_rectangle(cr, 0, y, shown, 40);
             cairo_clip(cr);
-            const double shown = 670.0 * f / 21.0;
             cairo_translate(cr, shown - 670.0, 0);
-            cairo_rectangle(cr, 0, y, 670, 40);
-            setColor(cr, {0.07, 0.075, 0.08});
-            cairo_fill(cr);
-            for (int o = 0; o < 5; ++o) keyStripOctave(cr, 84 + o * 114, y + 7, 114.0 / 7, false);
-            cairo_rectangle(cr, 4, y + 15, 77, 10);
-            setColor(cr, {0.03, 0.03, 0.03});
-            cairo_fill(cr);
+            roundRect(cr, 0.5, y + 0.5, 669, 39, 3);
+            cairo_pattern_t* g = cairo_pattern_create_linear(0, y, 0, y + 40);
+            cairo_pattern_add_color_stop_rgb(g, 0, 0.13, 0.14, 0.15);
+            cairo_pattern_add_color_stop_rgb(g, 1, 0.07, 0.075, 0.08);
+            cairo_set_source(cr, g);
+            cairo_fill_preserve(cr);
+            cairo_pattern_destroy(g);
+            setColor(cr, {0, 0, 0}, 0.9);
+            cairo_set_line_width(cr, 1.0);
+            cairo_stroke(cr);
+            inset(cr, 31, y + 5, 81, 14, 2);
+            text(cr, "BEND", 71.5, y + 27, 7.0, true, kLabel);
+            stripKeys(cr, y);
             cairo_restore(cr);
         }
         cairo_destroy(cr);
         writePng(s, folder, 149);
     }
-    {  // 150: one octave lit
+    {  // 150: the lit keys: white keys below, black keys above, and the last C
         cairo_surface_t* s = surface(114, 27);
         cairo_t* cr = begin(s);
-        keyStripOctave(cr, 0, 0, 114.0 / 7, true);
+        for (int k = 0; k < 7; ++k) {
+            stripWhiteKey(cr, kWhiteEdges[k], -11, kWhiteEdges[k + 1] - kWhiteEdges[k], true);
+        }
+        stripWhiteKey(cr, 100, -11, 14, true);
+        cairo_rectangle(cr, 0, 0, 114, 14);
+        setColor(cr, {0, 0, 0}, 0.0);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_fill(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        for (const auto& z : kBlackZones) stripBlackKey(cr, z[0], -11, z[1] - z[0], true);
         cairo_destroy(cr);
         writePng(s, folder, 150);
     }
-    {  // 151: the wheel in 65 positions
+    {  // 151: the wheel in 65 positions, ribbed, its marker moving from left to right
         cairo_surface_t* s = surface(77, 650);
         cairo_t* cr = begin(s);
         for (int f = 0; f < 65; ++f) {
             const double y = f * 10;
+            cairo_pattern_t* g = cairo_pattern_create_linear(0, y, 0, y + 10);
+            cairo_pattern_add_color_stop_rgb(g, 0, 0.10, 0.10, 0.11);
+            cairo_pattern_add_color_stop_rgb(g, 0.5, 0.30, 0.31, 0.33);
+            cairo_pattern_add_color_stop_rgb(g, 1, 0.08, 0.08, 0.09);
             cairo_rectangle(cr, 0, y, 77, 10);
-            setColor(cr, {0.03, 0.03, 0.03});
+            cairo_set_source(cr, g);
             cairo_fill(cr);
-            cairo_rectangle(cr, 38, y + 4, 1, 2);
+            cairo_pattern_destroy(g);
+            // Ribs that roll with the wheel.
+            for (int r = 0; r < 16; ++r) {
+                const double x = std::fmod(r * 5.0 + f * 0.75, 77.0);
+                cairo_rectangle(cr, x, y + 1, 1, 8);
+                setColor(cr, {0, 0, 0}, 0.35);
+                cairo_fill(cr);
+            }
+            cairo_rectangle(cr, 38, y, 1, 10);
             setColor(cr, kDim);
             cairo_fill(cr);
-            cairo_rectangle(cr, 2 + f * 71.0 / 64.0, y + 1, 2, 8);
+            cairo_rectangle(cr, 1 + f * 73.0 / 64.0, y + 1, 2, 8);
             setColor(cr, kAmber);
             cairo_fill(cr);
         }
