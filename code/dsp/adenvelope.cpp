@@ -4,7 +4,8 @@
 #include "dsp/adenvelope.h"
 
 #include <cmath>
-#include <cstring>
+
+#include "dsp/dsp.h"
 
 namespace drubel {
 
@@ -45,7 +46,7 @@ void AdEnvelope::setSampleRate(float rate) {
 
 void AdEnvelope::setAttack(float a) {
     // The same setting (bit for bit) gives the same step: no power to compute again.
-    if (std::memcmp(&a, &attackValue_, sizeof a) == 0) return;
+    if (sameBits(a, attackValue_)) return;
     attackValue_ = a;
     computeAttackStep();
 }
@@ -105,9 +106,8 @@ void AdEnvelope::computeCoefficients(float s) {
     const bool hold = decayValue_ == 1.0f && releaseValue_ > 0.0f &&
                       (state_ == kDecayTail || state_ == kDecayCurve || state_ == kAttack);
     for (const CachedCoefficients& k : cached_) {
-        if (k.valid && k.hold == hold && std::memcmp(&k.time, &time, sizeof time) == 0 &&
-            std::memcmp(&k.s, &s, sizeof s) == 0 &&
-            std::memcmp(&k.rate, &sampleRate_, sizeof sampleRate_) == 0) {
+        if (k.valid && k.hold == hold && sameBits(k.time, time) && sameBits(k.s, s) &&
+            sameBits(k.rate, sampleRate_)) {
             endLevel_ = k.endLevel;
             multiplier_ = k.multiplier;
             subtrahend_ = k.subtrahend;

@@ -1,6 +1,11 @@
 // Helpers and constants that several DSP units share: the depth shaping, the NaN-safe limit, the
-// anti-denormal offset and the song-time constants. Header only; everything here is inline.
+// anti-denormal offset, the song-time constants and the bit comparison of caches. Header only;
+// everything here is inline.
 #pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 namespace drubel {
 
@@ -30,6 +35,19 @@ inline double signedFourth(float v) {
 template <typename T>
 inline T limitTo(T x, T lo, T hi) {
     return x > hi ? hi : (x >= lo ? x : lo);
+}
+
+// The same bits: a NaN equals the same NaN, and 0 and -0 differ. For caches that must give back
+// exactly what a fresh computation would; written as an integer comparison, not a memcmp call.
+template <typename T>
+inline bool sameBits(const T& a, const T& b) {
+    static_assert(sizeof(T) == 4 || sizeof(T) == 8, "a float or a double");
+    using Bits = std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>;
+    Bits x;
+    Bits y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
 }
 
 }  // namespace drubel
