@@ -487,7 +487,7 @@ void PanelEditor::idle() {
         showActivity();
         hoverHint();
     }
-    if (keyStrip != nullptr && keyStrip->getSpeed() != 0.0f) keyStrip->setDirty();
+    if (keyStrip != nullptr) keyStrip->step();
     frame->idle();
 }
 

@@ -152,6 +152,7 @@ void PercussionPlugin::resume() {
     rateTables.store(&tables);
     for (DrumVoice& voice : voices) voice.setSampleRate(tables);
     for (DrumVoice& voice : voices) voice.init(&sounds[0]);
+    publishVoiceLights();  // silenced voices light nothing until the next block
     needIdle();
     wantEvents(1);
     runDiagnosticsOnce(this);
@@ -202,6 +203,13 @@ void PercussionPlugin::process(float**, float** outputs, VstInt32 frames) {
         }
         renderPiece(piece, count, pieceTime, offset + count >= frames);
     }
+    publishVoiceLights();
+}
+
+// The panel's lights read this snapshot, never the voices themselves: a voice's fields belong to
+// the audio thread. Sound and key share one word, so a reading never pairs one start's sound
+// with another's key.
+void PercussionPlugin::publishVoiceLights() {
     for (int v = 0; v < kNumVoices; ++v) {
         displayLevels[v].store(voices[v].displayLevel(), std::memory_order_relaxed);
         const Sound* s = voices[v].pendingSound;

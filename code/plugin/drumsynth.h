@@ -169,6 +169,7 @@ private:
     void drainDeferredEvents();
     void applyPendingChanges();
     void applyDelaySettings(int delay);
+    void publishVoiceLights();
     void renderPiece(float* const* outputs, int32_t count, const vst2::VstTimeInfo* time,
                      bool lastPiece);
 
