@@ -110,7 +110,8 @@ public:
             screen->black_pixel, XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS |
                                      XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
                                      XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
-                                     XCB_EVENT_MASK_FOCUS_CHANGE};
+                                     XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_ENTER_WINDOW |
+                                     XCB_EVENT_MASK_LEAVE_WINDOW};
         xcb_void_cookie_t made = xcb_create_window_checked(
             connection_, depth_, window_, parentWindow, 0, 0, width, height, 0,
             XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, mask, values);
@@ -218,9 +219,10 @@ public:
         return !gone();
     }
 
+    // From the window's own events: the hover hint asks on every idle, and a round trip to the
+    // server each time would stall the host's GUI thread on a slow connection.
     bool mousePosition(CPoint& where) override {
-        if (gone()) return false;
-        if (!refreshPointer()) return false;
+        if (gone() || !pointerInside_) return false;
         where = track_.where;
         return true;
     }
@@ -277,6 +279,7 @@ private:
                 }
                 track_ = {where,
                           heldButtons(b->state) | buttonBit(b->detail) | modifiers(b->state)};
+                pointerInside_ = true;
                 if (sink) sink->onMouseDown(where, track_.buttons);
                 return true;
             }
@@ -292,9 +295,20 @@ private:
             case XCB_MOTION_NOTIFY: {
                 auto* m = reinterpret_cast<xcb_motion_notify_event_t*>(e);
                 track_ = {{m->event_x, m->event_y}, heldButtons(m->state) | modifiers(m->state)};
+                pointerInside_ = true;
                 if (sink) sink->onMouseMoved(track_.where, track_.buttons);
                 return true;
             }
+            case XCB_ENTER_NOTIFY: {
+                auto* n = reinterpret_cast<xcb_enter_notify_event_t*>(e);
+                track_.where = {n->event_x, n->event_y};
+                pointerInside_ = true;
+                return false;
+            }
+            case XCB_LEAVE_NOTIFY:
+                // A drag that leaves the window keeps its grab and its motion events.
+                if (!(track_.buttons & kButtonMask)) pointerInside_ = false;
+                return false;
             case XCB_EXPOSE: {
                 auto* x = reinterpret_cast<xcb_expose_event_t*>(e);
                 const CRect r{x->x, x->y, x->x + x->width, x->y + x->height};
@@ -349,6 +363,7 @@ private:
     uint8_t depth_ = 24;
     bool swap_ = false;
     bool destroyed_ = false;
+    bool pointerInside_ = false;
     bool exposed_ = false;
     CRect exposedArea_;
     int width_ = 0;

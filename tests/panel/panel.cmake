@@ -3,10 +3,20 @@
 add_executable(drubel_panel_tests
     ${CMAKE_CURRENT_LIST_DIR}/panel_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/golden.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/hover_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/keys_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/menus_test.cpp)
 target_link_libraries(drubel_panel_tests PRIVATE drubel_core GTest::gtest GTest::gtest_main)
+target_include_directories(drubel_panel_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_compile_definitions(drubel_panel_tests PRIVATE
     DRUBEL_PANEL_GOLDEN="${CMAKE_CURRENT_LIST_DIR}/golden"
     DRUBEL_PANEL_OUTPUT="${CMAKE_BINARY_DIR}")
 gtest_discover_tests(drubel_panel_tests DISCOVERY_TIMEOUT 60)
+
+# The hover test again in a process whose settings file clears the hint bit (the settings word
+# is read once per process).
+add_executable(drubel_panel_nohint_tests ${CMAKE_CURRENT_LIST_DIR}/hover_test.cpp)
+target_link_libraries(drubel_panel_nohint_tests PRIVATE drubel_core GTest::gtest GTest::gtest_main)
+target_include_directories(drubel_panel_nohint_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+target_compile_definitions(drubel_panel_nohint_tests PRIVATE DRUBEL_HINT_BIT_OFF)
+gtest_discover_tests(drubel_panel_nohint_tests TEST_PREFIX HintBitOff. DISCOVERY_TIMEOUT 60)

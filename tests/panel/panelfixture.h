@@ -1,5 +1,6 @@
 // A plug-in instance with its panel open on the offscreen window, and a host callback that
-// records what the panel sends to the host (automation and edit brackets).
+// records what the panel sends to the host (automation and edit brackets). The settings file
+// lives in a temporary home folder.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "gui/offscreenwindow.h"
 #include "params/utilities.h"
 #include "plugin/drumsynth.h"
+#include "temphome.h"
 
 namespace drubel::test {
 
