@@ -3,6 +3,7 @@
 add_executable(drubel_panel_tests
     ${CMAKE_CURRENT_LIST_DIR}/panel_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/golden.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/hostile_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/hover_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/keys_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/menus_test.cpp)
