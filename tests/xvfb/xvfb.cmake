@@ -13,6 +13,11 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT DRUBEL_SANITIZE)
         COMMAND ${CMAKE_CURRENT_LIST_DIR}/keys.sh $<TARGET_FILE:drubel_xhost> $<TARGET_FILE:drubel>
             ${CMAKE_BINARY_DIR}/panel-xvfb-keys.png)
     set_tests_properties(Panel.KeysAndMenusUnderXvfb PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+    add_test(NAME Panel.LightsFollowTheNotesUnderXvfb
+        COMMAND ${CMAKE_CURRENT_LIST_DIR}/lights.sh $<TARGET_FILE:drubel_xhost> $<TARGET_FILE:drubel>
+            ${CMAKE_BINARY_DIR}/panel-xvfb-lights.png)
+    set_tests_properties(Panel.LightsFollowTheNotesUnderXvfb PROPERTIES SKIP_RETURN_CODE 77
+        TIMEOUT 120)
 endif()
 
 # Hostile hosts against the real window layer, with the plug-in linked in: also in the
