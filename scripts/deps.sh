@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           clang-format libsndfile1-dev zlib1g-dev sox clang libclang-rt-14-dev)
-packages+=(libxcb1-dev libstb-dev libcairo2-dev fonts-liberation2 xvfb xdotool x11-apps)  # panel
+packages+=(libxcb1-dev libstb-dev libcairo2-dev fonts-liberation2 xvfb xdotool)  # panel
 packages+=(libxkbcommon-x11-dev libxcb-xkb-dev)  # the panel's typing
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sanitizer builds with clang, each in a build folder of its own:
-#   sanitize.sh thread    the two-thread test under ThreadSanitizer
+#   sanitize.sh thread    the two-thread and panel thread tests under ThreadSanitizer
 #   sanitize.sh address   the whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer,
 #                         then the fuzzer for FUZZ_SECONDS (default 90)
 # With no argument it runs both.
@@ -21,13 +21,14 @@ configure() {  # folder, sanitizer, more cmake options...
 thread() {
     local dir=${DRUBEL_TSAN_DIR:-$root/build-tsan}
     configure "$dir" thread
-    cmake --build "$dir" -j "$jobs" --target drubel_tsan_tests > /dev/null
+    cmake --build "$dir" -j "$jobs" --target drubel_tsan_tests drubel_panel_race_tests > /dev/null
     # Without address-space randomisation where allowed: TSan's fixed shadow layout clashes
     # with the high mmap entropy of newer kernels.
     local runner=()
     setarch "$(uname -m)" -R true 2> /dev/null && runner=(setarch "$(uname -m)" -R)
     TSAN_OPTIONS="halt_on_error=1 exitcode=66" "${runner[@]}" \
         "$dir/drubel_tsan_tests" "${TSAN_SECONDS:-5}"
+    TSAN_OPTIONS="halt_on_error=1 exitcode=66" "${runner[@]}" "$dir/drubel_panel_race_tests" 100
 }
 
 address() {

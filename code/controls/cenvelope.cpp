@@ -260,8 +260,8 @@ void CEnvelope::mouse(gui::CDrawContext* context, gui::CPoint& where, int button
             const float oldY = h.y;
             float x = h.x;
             float y = h.y;
-            if (h.yMovable) y = (plotBottom - m.where.y) / plotHeight;
-            if (h.xMovable) x = (m.where.x - plotLeft - referenceX) / span;
+            if (h.yMovable && plotHeight > 0.0f) y = (plotBottom - m.where.y) / plotHeight;
+            if (h.xMovable && span > 0.0f) x = (m.where.x - plotLeft - referenceX) / span;
             x = std::clamp(x, 0.0f, 1.0f);
             y = std::clamp(y, 0.0f, 1.0f);
             if (x != oldX) {

@@ -189,7 +189,6 @@ bool PanelEditor::build(void* parentWindow) {
     opened = true;
     // Everything is read afresh now; earlier marks are done with.
     for (auto& m : marks) m.store(0, std::memory_order_relaxed);
-    marked.store(false);
     for (int snd = 0; snd < kNumSounds; ++snd) {
         for (int c = 0; c < kNameLength; ++c) apply(soundParamIndex(snd, kNameFirst + c));
     }
@@ -525,20 +524,22 @@ void PanelEditor::hoverHint() {
     }
 }
 
+// During a mouse gesture: the marks and the lights (a held key shows its sound playing).
 void PanelEditor::frameIdle() {
-    if (opened) drainMarks();
+    if (!opened) return;
+    drainMarks();
+    if (renameField == nullptr || !renameField->editing()) showActivity();
 }
 
 void PanelEditor::parameterChanged(int index) {
     if (index < 0 || index >= kNumParameters) return;
     marks[index >> 5].fetch_or(1u << (index & 31), std::memory_order_release);
-    marked.store(true, std::memory_order_release);
 }
 
 void PanelEditor::drainMarks() {
-    if (!marked.exchange(false, std::memory_order_acquire)) return;
     bool selection = false;
     for (int w = 0; w < kMarkWords; ++w) {
+        if (marks[w].load(std::memory_order_relaxed) == 0) continue;
         uint32_t bits = marks[w].exchange(0, std::memory_order_acquire);
         while (bits != 0) {
             const int index = w * 32 + __builtin_ctz(bits);
@@ -564,7 +565,7 @@ void PanelEditor::apply(int index) {
             keys->setNameChar(a.slot, a.parameter - kNameFirst, static_cast<unsigned char>(c));
         }
         // The kit menus follow at the next idle, not from inside whatever made the change.
-        if (a.parameter == kNameFirst + kNameLength - 1) menusStale.store(true);
+        menusStale.store(true);
         return;
     }
     if (a.group == kGroupSound && a.slot == selectedSound) {
@@ -578,7 +579,7 @@ void PanelEditor::apply(int index) {
         } else {
             if (controls[p] != nullptr) controls[p]->setValue(v);
             showEnvelope(p, v);
-            if (p == kOsc1Pitch || p == kOsc2Pitch) {
+            if ((p == kOsc1Pitch || p == kOsc2Pitch) && pitchCoarse[0] != nullptr) {
                 const int osc = p == kOsc1Pitch ? 0 : 1;
                 const float pitch = v * 256.0f + 0.5f;
                 const int n = static_cast<int>(pitch);

@@ -156,7 +156,6 @@ private:
     std::atomic<uint32_t> marks[kMarkWords];
     // Kit names or sound names changed: the menus are rebuilt at the next idle or popup.
     std::atomic<bool> menusStale{false};
-    std::atomic<bool> marked{false};
 };
 
 }  // namespace drubel

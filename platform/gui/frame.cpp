@@ -190,7 +190,10 @@ void CFrame::setFocusView(CView* view) {
     if (view == focus_) return;
     CView* old = focus_;
     focus_ = nullptr;
-    if (old != nullptr) old->looseFocus();
+    if (old != nullptr) {
+        old->looseFocus();
+        if (window_ && view == nullptr) window_->releaseKeyboardFocus();
+    }
     focus_ = view;
     if (view != nullptr) {
         if (window_) window_->takeKeyboardFocus();
@@ -209,9 +212,15 @@ void CFrame::onMouseDown(const CPoint& where, int buttons) {
         redraw();
         return;
     }
-    // A click anywhere but on the focused view ends its typing first.
-    if (focus_ != nullptr && !focus_->getViewSize().pointInside(where)) setFocusView(nullptr);
-    CView* v = viewAt(where);
+    // A click on the focused view goes to it (it moves the caret); anywhere else it ends the
+    // typing first.
+    CView* v = nullptr;
+    if (focus_ != nullptr && focus_->getViewSize().pointInside(where)) {
+        v = focus_;
+    } else {
+        setFocusView(nullptr);
+        v = viewAt(where);
+    }
     if (v == nullptr) {
         redraw();
         return;
@@ -233,7 +242,7 @@ void CFrame::onMouseMoved(const CPoint& where, int buttons) {
     if (at >= 0) popups_[at]->popupMouseMoved(where, buttons);
 }
 
-void CFrame::onWheel(const CPoint& where, float distance, int buttons) {
+void CFrame::onMouseWheel(const CPoint& where, float distance, int buttons) {
     if (!popups_.empty()) return;
     CView* v = viewAt(where);
     if (v != nullptr && v->onWheel(&context_, where, distance, buttons)) redraw();

@@ -72,7 +72,7 @@ public:
     void onMouseDown(const CPoint& where, int buttons) override;
     void onMouseUp(const CPoint& where, int buttons) override;
     void onMouseMoved(const CPoint& where, int buttons) override;
-    void onWheel(const CPoint& where, float distance, int buttons) override;
+    void onMouseWheel(const CPoint& where, float distance, int buttons) override;
     void onKeyDown(int character, int virtualKey, int modifiers) override;
     // A key for the open popup or the focused view; true when one of them used it.
     bool dispatchKey(int character, int virtualKey, int modifiers);

@@ -58,6 +58,7 @@ bool OffscreenWindow::pumpEvents(WindowEvents& sink) {
 }
 
 bool OffscreenWindow::trackMouse(MouseState& state) {
+    if (loseAfter_ >= 0 && loseAfter_-- == 0) gone_ = true;
     if (gone_) return false;
     if (script_.empty()) {
         // The script ends with the button up, as every real gesture does.

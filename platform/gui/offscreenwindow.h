@@ -32,6 +32,8 @@ public:
     int presents() const { return presents_; }
     long presentedPixels() const { return presentedPixels_; }
     void lose() { gone_ = true; }
+    // The window goes away after the modal loop has read `states` more states.
+    void loseAfter(int states) { loseAfter_ = states; }
 
 private:
     Image screen_;
@@ -40,6 +42,7 @@ private:
     int presents_ = 0;
     long presentedPixels_ = 0;
     bool gone_ = false;
+    int loseAfter_ = -1;
     int lastButtons_ = 0;
 };
 

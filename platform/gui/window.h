@@ -19,7 +19,7 @@ public:
     virtual void onMouseUp(const CPoint& where, int buttons) = 0;
     virtual void onMouseMoved(const CPoint& where, int buttons) = 0;
     // Positive distance: notches away from the user (up).
-    virtual void onWheel(const CPoint& where, float distance, int buttons) = 0;
+    virtual void onMouseWheel(const CPoint& where, float distance, int buttons) = 0;
     // A Latin-1 character (0 for none) or a virtual key of the kit (kVirtualKey...).
     virtual void onKeyDown(int character, int virtualKey, int modifiers) = 0;
     // The window needs `area` shown again.
@@ -58,8 +58,10 @@ public:
     // The mouse position in window coordinates as the window's latest events gave it (no query
     // of the window system); false while the pointer is outside the window or not yet known.
     virtual bool mousePosition(CPoint& where) = 0;
-    // Asks for the keyboard, so that typing reaches the panel and not the host.
+    // Asks for the keyboard, so that typing reaches the panel and not the host, and gives it
+    // back.
     virtual void takeKeyboardFocus() {}
+    virtual void releaseKeyboardFocus() {}
 };
 
 using WindowFactory = std::unique_ptr<Window> (*)(void* parent, int width, int height);

@@ -3,8 +3,9 @@
 // request). Events are read when the frame pumps them (the host's editor idle) and during the
 // kit's modal mouse loops; changed areas are sent with xcb_put_image, split to the server's
 // maximum request length. Keys are translated with xkbcommon from the server's own keymap, so
-// that typing follows the user's layout; the window asks for the keyboard focus only when a
-// view wants the keys (the rename field), and hears when it loses it.
+// that typing follows the user's layout; the window takes key events and the keyboard focus
+// only while a view wants typing (the rename field), hears when it loses the focus, and hands
+// the focus back to the host's window afterwards.
 #include <poll.h>
 #include <xcb/xcb.h>
 #include <xkbcommon/xkbcommon-x11.h>
@@ -23,6 +24,13 @@ namespace gui {
 namespace {
 
 constexpr int kTrackWaitMs = 4;  // a modal loop's wait for the next mouse event
+constexpr uint32_t kEventMask = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS |
+                                XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
+                                XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW |
+                                XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+// While a view takes typing, the window hears the keys and the loss of the keyboard focus.
+constexpr uint32_t kTypingMask =
+    kEventMask | XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_FOCUS_CHANGE;
 
 int modifiers(uint16_t state) {
     int m = 0;
@@ -105,13 +113,13 @@ public:
         width_ = width;
         height_ = height;
         window_ = xcb_generate_id(connection_);
-        const uint32_t mask = XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK;
-        const uint32_t values[2] = {
-            screen->black_pixel, XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS |
-                                     XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
-                                     XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
-                                     XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_ENTER_WINDOW |
-                                     XCB_EVENT_MASK_LEAVE_WINDOW};
+        // Border and colormap are given so that a parent of another visual or depth than the
+        // screen's (an ARGB host window) does not refuse the child. No key events are taken:
+        // keys go on to the host (its shortcuts) until a panel view needs typing.
+        const uint32_t mask =
+            XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP;
+        const uint32_t values[4] = {screen->black_pixel, 0, kEventMask, screen->default_colormap};
+        parent_ = parentWindow;
         xcb_void_cookie_t made = xcb_create_window_checked(
             connection_, depth_, window_, parentWindow, 0, 0, width, height, 0,
             XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, mask, values);
@@ -151,7 +159,17 @@ public:
 
     void takeKeyboardFocus() override {
         if (gone()) return;
+        xcb_change_window_attributes(connection_, window_, XCB_CW_EVENT_MASK, &kTypingMask);
         xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, window_, XCB_CURRENT_TIME);
+        xcb_flush(connection_);
+    }
+
+    // The keys go back to the host's window.
+    void releaseKeyboardFocus() override {
+        if (gone()) return;
+        xcb_change_window_attributes(connection_, window_, XCB_CW_EVENT_MASK, &kEventMask);
+        hasFocus_ = false;
+        xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, parent_, XCB_CURRENT_TIME);
         xcb_flush(connection_);
     }
 
@@ -187,6 +205,10 @@ public:
             deliver(e, &sink);
             std::free(e);
         }
+        if (focusLost_) {
+            focusLost_ = false;
+            sink.onFocusLost();
+        }
         if (exposed_) {
             exposed_ = false;
             sink.onExpose(exposedArea_);
@@ -219,8 +241,7 @@ public:
         return !gone();
     }
 
-    // From the window's own events: the hover hint asks on every idle, and a round trip to the
-    // server each time would stall the host's GUI thread on a slow connection.
+    // From the motion events: no round trip to the server on every idle.
     bool mousePosition(CPoint& where) override {
         if (gone() || !pointerInside_) return false;
         where = track_.where;
@@ -274,7 +295,8 @@ private:
                 const CPoint where{b->event_x, b->event_y};
                 if (b->detail == 4 || b->detail == 5) {
                     if (sink)
-                        sink->onWheel(where, b->detail == 4 ? 1.0f : -1.0f, modifiers(b->state));
+                        sink->onMouseWheel(where, b->detail == 4 ? 1.0f : -1.0f,
+                                           modifiers(b->state));
                     return false;
                 }
                 track_ = {where,
@@ -299,16 +321,6 @@ private:
                 if (sink) sink->onMouseMoved(track_.where, track_.buttons);
                 return true;
             }
-            case XCB_ENTER_NOTIFY: {
-                auto* n = reinterpret_cast<xcb_enter_notify_event_t*>(e);
-                track_.where = {n->event_x, n->event_y};
-                pointerInside_ = true;
-                return false;
-            }
-            case XCB_LEAVE_NOTIFY:
-                // A drag that leaves the window keeps its grab and its motion events.
-                if (!(track_.buttons & kButtonMask)) pointerInside_ = false;
-                return false;
             case XCB_EXPOSE: {
                 auto* x = reinterpret_cast<xcb_expose_event_t*>(e);
                 const CRect r{x->x, x->y, x->x + x->width, x->y + x->height};
@@ -316,17 +328,33 @@ private:
                 exposed_ = true;
                 return false;
             }
+            case XCB_ENTER_NOTIFY: {
+                // A pointer that comes in and rests shows its hint without moving on.
+                auto* n = reinterpret_cast<xcb_enter_notify_event_t*>(e);
+                track_.where = {n->event_x, n->event_y};
+                pointerInside_ = true;
+                return false;
+            }
+            case XCB_LEAVE_NOTIFY:
+                pointerInside_ = false;
+                return false;
             case XCB_KEY_PRESS: {
                 auto* k = reinterpret_cast<xcb_key_press_event_t*>(e);
                 if (sink != nullptr && keyState_ != nullptr) deliverKey(*k, *sink);
                 return false;
             }
+            case XCB_FOCUS_IN:
+                hasFocus_ = true;
+                return false;
             case XCB_FOCUS_OUT: {
+                // Only a focus the window really had can be lost: a host that keeps the keyboard
+                // sends the keys through its editor key calls instead, and the typing goes on.
                 auto* f = reinterpret_cast<xcb_focus_out_event_t*>(e);
-                if (sink != nullptr && f->mode == XCB_NOTIFY_MODE_NORMAL &&
+                if (hasFocus_ && f->mode == XCB_NOTIFY_MODE_NORMAL &&
                     f->detail != XCB_NOTIFY_DETAIL_INFERIOR &&
                     f->detail != XCB_NOTIFY_DETAIL_POINTER) {
-                    sink->onFocusLost();
+                    hasFocus_ = false;
+                    focusLost_ = true;  // told at the next pump, also when a drag read it
                 }
                 return false;
             }
@@ -359,11 +387,14 @@ private:
     xkb_state* keyState_ = nullptr;
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t window_ = 0;
+    xcb_window_t parent_ = 0;
     xcb_gcontext_t gc_ = 0;
     uint8_t depth_ = 24;
     bool swap_ = false;
     bool destroyed_ = false;
     bool pointerInside_ = false;
+    bool hasFocus_ = false;
+    bool focusLost_ = false;
     bool exposed_ = false;
     CRect exposedArea_;
     int width_ = 0;

@@ -53,6 +53,7 @@ TEST(HostIdentity, InformationQueries) {
     EXPECT_EQ(rect->bottom - rect->top, 505);
     EXPECT_EQ(host.dispatch(vst2::effEditOpen, 0, 0, nullptr), 0);
     host.dispatch(vst2::effEditClose);
+    EXPECT_EQ(host.dispatch(vst2::effSetEditKnobMode, 0, 2), 1);  // always linear
     for (VstInt32 i : {0, 1000, 2117}) EXPECT_EQ(host.dispatch(vst2::effCanBeAutomated, i), 1);
     EXPECT_EQ(host.dispatch(vst2::effCanBeAutomated, 2118), 0);
 }

@@ -48,10 +48,7 @@ TEST_F(CommandTest, SoundKeyClicksSelectPlayAndRelease) {
     }
     // The note reaches the voices: the key lights while the sound plays.
     click(keyPoint(3, 100));
-    float* outs[8];
-    std::vector<float> buffer(8 * 512);
-    for (int o = 0; o < 8; ++o) outs[o] = buffer.data() + o * 512;
-    plugin->processReplacing(nullptr, outs, 512);
+    render(512);
     editor->idle();
     EXPECT_TRUE(editor->soundKeys()->isActive(3));
     EXPECT_FALSE(editor->soundKeys()->isActive(4));
@@ -64,6 +61,13 @@ TEST_F(CommandTest, AltClickAndTypingRenameTheSound) {
     EXPECT_TRUE(editor->renaming()->editing());
     EXPECT_TRUE(editor->isGestureActive());
     EXPECT_EQ(editor->getSelectedSound(), 3);
+    // A click into the field moves the caret and plays nothing.
+    recorder->midi.clear();
+    const gui::CRect& field = editor->renaming()->getViewSize();
+    click({field.left + 1, (field.top + field.bottom) / 2});
+    EXPECT_TRUE(editor->renaming()->editing());
+    EXPECT_EQ(editor->renaming()->caret(), 0u);
+    EXPECT_TRUE(recorder->midi.empty());
     // Edit "Init Sound" into "Big Kick 2": keys, caret moves, deletions.
     hostKey(kHostHome);
     for (int i = 0; i < 5; ++i) hostKey(kHostDelete);  // "Sound"
@@ -131,9 +135,19 @@ TEST_F(CommandTest, KeysOnTheWindowTypeIntoTheField) {
     click(keyPoint(2, 50), gui::kAlt);
     frame().onKeyDown(0, gui::kVirtualKeyEnd, 0);
     frame().onKeyDown('!', gui::kVirtualKeyNone, 0);
+    // While the field types, no light changes.
+    const vst2::VstMidiEvent note{vst2::kVstMidiType,       32, 0, 0, 0, 0,
+                                  {char(0x90), 36, 100, 0}, 0,  0, 0, 0};
+    vst2::VstEvents events{1, 0, {(vst2::VstEvent*)&note, nullptr}};
+    plugin->processEvents(&events);
+    render(256);
+    editor->idle();
+    EXPECT_FALSE(editor->soundKeys()->isActive(0));
     frame().onFocusLost();  // another window took the keyboard: the entry ends
     EXPECT_EQ(nameOf(2), "Init Sound!");
     EXPECT_FALSE(editor->isGestureActive());
+    editor->idle();
+    EXPECT_TRUE(editor->soundKeys()->isActive(0));
 }
 
 TEST_F(CommandTest, StripSlidesOpenForTheUpperSoundsAndPlaysThem) {
@@ -245,15 +259,22 @@ TEST_F(CommandTest, StripLightsTheKeysThatSound) {
         {vst2::kVstMidiType, 32, 0, 0, 0, 0, {char(0x92), 64, 100, 0}, 0, 0, 0, 0}};
     vst2::VstEvents events{2, 0, {(vst2::VstEvent*)&notes[0], (vst2::VstEvent*)&notes[1]}};
     plugin->processEvents(&events);
-    float* outs[8];
-    std::vector<float> buffer(8 * 256);
-    for (int o = 0; o < 8; ++o) outs[o] = buffer.data() + o * 256;
-    plugin->processReplacing(nullptr, outs, 256);
+    render(256);
     editor->idle();
     for (int k = 0; k < CHKeys::kKeys; ++k) {
         EXPECT_EQ(editor->strip()->isKeyLit(k), k == 0 || k == 4) << k;
     }
     EXPECT_EQ(unlikeGolden(window->screen(), "strip_open.png"), 0) << "strip_open.png";
+}
+
+TEST_F(CommandTest, IdleShowsTheHintOfTheControlUnderTheMouse) {
+    selectSound(3);
+    open();
+    window->setPointer({437, 110});  // resting on Cutoff
+    editor->idle();
+    EXPECT_EQ(editor->hint()->text().rfind("Cutoff ", 0), 0u) << editor->hint()->text();
+    EXPECT_NE(editor->hint()->text().find("#37"), std::string::npos);
+    EXPECT_TRUE(hostCalls().empty());
 }
 
 TEST_F(CommandTest, EnvelopeHandleDragsAutomateTheirParameter) {
@@ -287,6 +308,20 @@ TEST_F(CommandTest, EnvelopeHandleDragsAutomateTheirParameter) {
         drag(from, {{from.x + 200, from.y}});
         EXPECT_EQ(plugin->getParameter(soundParamIndex(2, params[e][2])), 1.0f);
     }
+    // Shift+click opens and closes the gesture and moves nothing.
+    hostCalls().clear();
+    const CPoint decay = editor->envelope(1)->handlePoint(1);
+    click(decay, gui::kShift);
+    const int decayIndex = soundParamIndex(2, kEnv2Decay);
+    EXPECT_EQ(hostCalls(), gesture(decayIndex, {}));
+    // The handles chain from left to right, each segment at most one span long.
+    CEnvelope* graph = editor->envelope(0);
+    const float xs[3] = {0.5f, 1.0f, 0.25f};
+    for (int h = 0; h < 3; ++h) graph->setHandleValue(h, false, xs[h]);
+    graph->layout();
+    EXPECT_EQ(graph->handle(0).px, 28);
+    EXPECT_EQ(graph->handle(1).px, 85);
+    EXPECT_EQ(graph->handle(2).px, 99);
     // Release 0 takes the cursor away and drops the decay handle to the floor.
     plugin->setParameter(soundParamIndex(2, kEnv1Release), 0.0f);
     editor->idle();

@@ -46,6 +46,21 @@ TEST_F(PanelTest, RendersTheGoldenPicture) {
         << "pixels unlike the golden panel.png; see " DRUBEL_PANEL_OUTPUT "/panel.png";
 }
 
+TEST(PanelText, Latin1BytesAreCharacters) {
+    // Names come as Latin-1 bytes: 233 is an e with an acute accent, drawn as such.
+    gui::Image image(60, 20, 0xFF000000u);
+    gui::CDrawContext context(image);
+    context.setFont(gui::kNormalFont);
+    EXPECT_GT(context.getStringWidth("\xE9"), 3);
+    EXPECT_EQ(context.getStringWidth("\x85"), 0);  // a control code draws nothing
+    context.drawString("Caf\xE9 \xFF", {0, 0, 60, 20}, gui::kLeftText);
+    long lit = 0;
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 30; x < 60; ++x) lit += image.row(y)[x] != 0xFF000000u;
+    }
+    EXPECT_GT(lit, 10);
+}
+
 TEST_F(PanelTest, KnobGesturesAreOneBracketedEditEach) {
     selectSound(3);
     open();
@@ -78,6 +93,15 @@ TEST_F(PanelTest, KnobGesturesAreOneBracketedEditEach) {
     }
     EXPECT_FALSE(editor->isGestureActive());
 
+    // A window that goes away in the middle of a drag ends it, bracket closed.
+    hostCalls().clear();
+    window->loseAfter(1);
+    drag(centre, {{centre.x, centre.y - 4}, {centre.x, centre.y - 8}, {centre.x, centre.y - 12}});
+    EXPECT_EQ(hostCalls(), gesture(h, {static_cast<float>(double{value} + 4.0 / 200.0)}));
+    EXPECT_FALSE(editor->isGestureActive());
+    editor->close();
+    open();
+
     // Ctrl+click goes back to the default; a wheel notch is one edit of 1/100.
     hostCalls().clear();
     click(centre, gui::kControl);
@@ -85,7 +109,7 @@ TEST_F(PanelTest, KnobGesturesAreOneBracketedEditEach) {
         normalizeParam(soundRecord(kResonance).defaultValue, soundRecord(kResonance));
     EXPECT_EQ(hostCalls(), gesture(h, {initial}));
     hostCalls().clear();
-    frame().onWheel(centre, 1.0f, 0);
+    frame().onMouseWheel(centre, 1.0f, 0);
     ASSERT_EQ(hostCalls().size(), 3u);
     EXPECT_NEAR(hostCalls()[1].value, initial + 0.01f, 1e-6f);
 }
@@ -126,6 +150,13 @@ TEST_F(PanelTest, NumberDisplaysDragPlainShiftAndCtrl) {
     hostCalls().clear();
     click({210, 82}, gui::kControl);
     EXPECT_EQ(hostCalls(), gesture(h, {0.703125f}));
+
+    // At the top note the cent display cannot go past 1.0.
+    plugin->setParameter(h, 1.0f);
+    editor->idle();
+    hostCalls().clear();
+    drag({210, 82}, {{210, 20}});
+    EXPECT_EQ(hostCalls(), gesture(h, {1.0f}));
 
     // Number of Voices: Ctrl+click gives its default.
     hostCalls().clear();
@@ -229,9 +260,20 @@ TEST_F(PanelTest, HintsNameValueUnitAndController) {
 
 TEST_F(PanelTest, AboutViewShowsAndHidesRestoringThePanel) {
     open();
+    EXPECT_STREQ(CAbout::versionText(), "Version 1.2.0");
     const gui::Image before = copyOf(window->screen());
     click({240, 260});
     EXPECT_GT(differing(before, window->screen(), {185, 81, 589, 385}), 1000);
+    // The version line is written over the picture at its corner plus (4, 0).
+    gui::CBitmap* picture = new gui::CBitmap(152);
+    long written = 0;
+    for (int y = 83; y < 96; ++y) {
+        for (int x = 189; x < 301; ++x) {
+            written += window->screen().row(y)[x] != picture->image().row(y - 81)[x - 185];
+        }
+    }
+    picture->forget();
+    EXPECT_GT(written, 50);
     click({250, 320});  // anywhere on the picture hides it (here on no control: no hover hint)
     EXPECT_EQ(differing(before, window->screen(), kWhole), 0);
 }

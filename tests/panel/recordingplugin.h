@@ -149,6 +149,13 @@ protected:
         const gui::CRect& v = editor->soundKeys()->getViewSize();
         return {v.left + k.left + x, v.top + (k.top + k.bottom) / 2};
     }
+    // One block of audio, so that the notes sent so far sound.
+    void render(int frames) {
+        std::vector<float> buffer(8 * static_cast<size_t>(frames));
+        float* outs[8];
+        for (int o = 0; o < 8; ++o) outs[o] = buffer.data() + o * frames;
+        plugin->processReplacing(nullptr, outs, frames);
+    }
     void idleUntilStripStops(int limit = 60) {
         for (int i = 0; i < limit && editor->strip()->getSpeed() != 0.0f; ++i) editor->idle();
     }

@@ -8,3 +8,8 @@ if(DRUBEL_SANITIZE STREQUAL "thread")
 else()
     add_test(NAME Threads.AudioAndIdleThreads COMMAND drubel_tsan_tests 1)
 endif()
+
+# The panel opened and closed 100 times while the audio thread automates.
+add_executable(drubel_panel_race_tests ${CMAKE_CURRENT_LIST_DIR}/panel_race_test.cpp)
+target_link_libraries(drubel_panel_race_tests PRIVATE drubel_core)
+add_test(NAME Threads.PanelOpenCloseWhileAudioAutomates COMMAND drubel_panel_race_tests 100)

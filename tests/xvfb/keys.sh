@@ -28,15 +28,15 @@ peak() {  # the host's output peak since the last call
 
 # The kit menu, its "ROM" entry, then "909 Kit" in the submenu.
 xdotool mousemove 134 19 click 1
-sleep 0.2
+sleep 0.3
 xdotool mousemove 140 33 click 1
-sleep 0.2
+sleep 0.3
 xdotool mousemove 310 77 click 1
 sleep 0.3
 
 # Alt+click on the name of the fourth key (sound 4, from the bottom), then type a new name.
 xdotool mousemove 110 387 keydown alt click 1 keyup alt
-sleep 0.2
+sleep 0.3
 xdotool key End
 for _ in $(seq 16); do xdotool key BackSpace; done
 xdotool type --delay 20 "Xvfb Kick"

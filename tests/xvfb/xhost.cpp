@@ -220,10 +220,15 @@ int main(int argc, char** argv) {
                         sizeof title - 1, title);
     xcb_map_window(c, window);
     xcb_flush(c);
-    const void* parent = reinterpret_cast<void*>(static_cast<uintptr_t>(window));
-    if (effect->dispatcher(effect, effEditOpen, 0, 0, const_cast<void*>(parent), 0.0f) == 0) {
-        std::fprintf(stderr, "the editor did not open\n");
-        return 1;
+    void* parent = reinterpret_cast<void*>(static_cast<uintptr_t>(window));
+    // Hosts open and close the editor as often as they like: once more before the test.
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1) effect->dispatcher(effect, effEditClose, 0, 0, nullptr, 0.0f);
+        if (effect->dispatcher(effect, effEditOpen, 0, 0, parent, 0.0f) == 0) {
+            std::fprintf(stderr, "the editor did not open\n");
+            return 1;
+        }
+        effect->dispatcher(effect, effEditIdle, 0, 0, nullptr, 0.0f);
     }
     std::printf("open\n");
     std::fflush(stdout);
