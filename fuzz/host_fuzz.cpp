@@ -280,9 +280,11 @@ gui::CPoint anyPoint(Script& s) {
     return {static_cast<int>(s.u16() % 800) - 10, static_cast<int>(s.u16() % 540) - 10};
 }
 
-// Opening the panel decodes and draws all of it, which is slow next to the rest: a few opens per
-// input keep the fuzzer fast.
-constexpr int kOpenBudget = 4;
+// Opening the panel decodes and draws all of it, about ten times the cost of a whole script
+// without it: only scripts that begin with an editor call use the editor, with a few opens each,
+// so that the fuzzer stays fast on the rest.
+constexpr uint8_t kEditorCall = 240;
+constexpr int kOpenBudget = 3;
 
 void editorCall(AEffect* e, PercussionPlugin& p, Script& s, int& opens) {
     switch (s.byte() % 10) {
@@ -341,7 +343,7 @@ void editorCall(AEffect* e, PercussionPlugin& p, Script& s, int& opens) {
             auto* editor = static_cast<drubel::PanelEditor*>(p.panelLink());
             const gui::CPoint at = anyPoint(s);
             const float distance = static_cast<float>(static_cast<int>(s.byte() % 9) - 4);
-            if (panelWindow(p) != nullptr) editor->getFrame()->onWheel(at, distance, s.byte());
+            if (panelWindow(p) != nullptr) editor->getFrame()->onMouseWheel(at, distance, s.byte());
             break;
         }
     }
@@ -365,9 +367,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Script s(data, size);
     long budget = kFrameBudget;
     int opens = 0;
+    const bool editorScript = size > 0 && data[0] >= kEditorCall;
     for (int step = 0; step < 400 && s.more(); ++step) {
         const uint8_t op = s.byte();
-        if (op >= 240) {  // the editor; the lower values keep the meaning older seeds gave them
+        if (op >= kEditorCall && editorScript) {
             editorCall(e, plugin, s, opens);
             continue;
         }

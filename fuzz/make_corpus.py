@@ -74,7 +74,9 @@ def idle():
     return bytes([11])
 
 
-def editor_open(fails=False):  # op 240 and up: the editor on the offscreen window
+# Op 240 and up: the editor on the offscreen window, in scripts that begin with one of these
+# (elsewhere such a byte is op % 12).
+def editor_open(fails=False):
     return bytes([240, 0, 0 if fails else 200, 200])
 
 
@@ -128,14 +130,15 @@ seeds = {
     block(0) + mains(True) + render(3000) + block(16383) + rate(8000) + notes + render(19000),
     "kits_and_programs": start + kit(5) + kit(11) + notes + render(256) + kit(12) + kit(17) +
     program(3) + events([(0xC0, 5, 0, 0)]) + idle() + kit(7) + kit(9) + notes + render(256),
-    "editor": start + editor_idle() + editor_close() + editor_open() + editor_open() +
+    "editor": editor_idle() + start + editor_close() + editor_open() + editor_open() +
     editor_press(437, 110, 1, [(437, 120, 1), (437, 140, 1), (437, 140, 0)]) + editor_idle() +
     editor_hover(437, 110) + notes + render(256) + editor_idle() +
     editor_press(60, 200, 1, [(60, 200, 0)]) + editor_press(70, 200, 33, [(70, 200, 32)]) +
     editor_key(ord("x")) + editor_key(0, 4) + editor_wheel(437, 110, 2) +
-    editor_press(440, 220, 1, [(440, 220, 0)]) + editor_lose() + editor_idle() +
+    editor_press(440, 220, 1, [(440, 220, 0)]) + editor_idle() +
+    editor_press(134, 19, 1, [(134, 19, 0)]) + editor_idle() + editor_lose() + editor_idle() +
     editor_press(134, 19, 1, []) + editor_close() + editor_open(fails=True) + editor_idle() +
-    editor_open() + editor_press(134, 19, 1, [(134, 19, 0)]) + editor_idle() + render(256),
+    render(256),
 }
 os.makedirs(os.path.join(here, "corpus"), exist_ok=True)
 for name, data in seeds.items():

@@ -215,13 +215,10 @@ TEST_F(CommandTest, HostNotesLightTheirSoundUntilItEnds) {
         {vst2::kVstMidiType, 32, 10, 0, 0, 0, {char(0x95), 38, 60, 0}, 0, 0, 0, 0}};
     vst2::VstEvents events{2, 0, {(vst2::VstEvent*)&notes[0], (vst2::VstEvent*)&notes[1]}};
     plugin->processEvents(&events);
-    float* outs[8];
-    std::vector<float> buffer(8 * 512);
-    for (int o = 0; o < 8; ++o) outs[o] = buffer.data() + o * 512;
     // Nothing lights before the audio thread has published a block.
     editor->idle();
     EXPECT_FALSE(editor->soundKeys()->isActive(2));
-    plugin->processReplacing(nullptr, outs, 512);
+    render(512);
     editor->idle();
     for (int s = 0; s < kNumSounds; ++s) EXPECT_EQ(editor->soundKeys()->isActive(s), s == 2) << s;
     for (int k = 0; k < CHKeys::kKeys; ++k) EXPECT_FALSE(editor->strip()->isKeyLit(k)) << k;
@@ -234,7 +231,7 @@ TEST_F(CommandTest, HostNotesLightTheirSoundUntilItEnds) {
         return false;
     };
     while (sounding() && blocks < 20 * 44100 / 512) {
-        plugin->processReplacing(nullptr, outs, 512);
+        render(512);
         ++blocks;
     }
     ASSERT_FALSE(sounding());
@@ -242,7 +239,7 @@ TEST_F(CommandTest, HostNotesLightTheirSoundUntilItEnds) {
     EXPECT_FALSE(editor->soundKeys()->isActive(2));
     // A resume silences the voices, and with them the lights.
     plugin->processEvents(&events);
-    plugin->processReplacing(nullptr, outs, 512);
+    render(512);
     editor->idle();
     EXPECT_TRUE(editor->soundKeys()->isActive(2));
     plugin->resume();
