@@ -1,8 +1,9 @@
 // Hostile hosts against the real X11 window layer, with the plug-in linked in (so that the
 // AddressSanitizer build checks it too): no display at all, a parent window that does not exist,
 // idle before open, close without open, two opens, idle from another thread than open, the
-// parent destroyed before effEditClose, and at last the display itself going away while a knob
-// is being dragged (tests/xvfb/hostile.sh kills the Xvfb). The plug-in must keep playing
+// parent destroyed before effEditClose, the hover hint from the pointer's motion, and at last the
+// display itself going away while a knob is being dragged (tests/xvfb/hostile.sh moves the
+// pointer and kills the Xvfb). The plug-in must keep playing
 // throughout; the program prints what the host saw and "survived" at the end.
 //
 //   drubel_xhostile
@@ -15,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "editor/editor.h"
 #include "plugin/drumsynth.h"
 
 namespace {
@@ -144,6 +146,17 @@ int main() {
     // the server): the drag ends, its edit is closed and everything after fails quietly.
     parent = makeParent(c);
     check(dispatch(e, vst2::effEditOpen, asParent(parent)) == 1, "open for the drag");
+    // The hover hint follows the pointer's motion events (the script moves it onto Cutoff).
+    auto* editor = static_cast<drubel::PanelEditor*>(
+        static_cast<drubel::PercussionPlugin*>(vst2::PluginBase::fromEffect(e))->panelLink());
+    std::printf("hover\n");
+    std::fflush(stdout);
+    bool hinted = false;
+    for (int i = 0; i < 500 && !hinted; ++i) {
+        idleFor(e, 1);
+        hinted = editor->hint() != nullptr && editor->hint()->text().rfind("Cutoff ", 0) == 0;
+    }
+    check(hinted, "hover: the Cutoff hint");
     std::printf("ready\n");
     std::fflush(stdout);
     bool gone = false;

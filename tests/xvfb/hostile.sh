@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Hostile hosts against the panel's X11 window (tests/xvfb/hostile.cpp), ending with the display
-# going away while a knob is dragged: the host must see the drag's edit opened and closed, and
+# Hostile hosts against the panel's X11 window (tests/xvfb/hostile.cpp): the pointer rests on
+# Cutoff for the hover hint, then the display goes away while that knob is dragged: the host must see the drag's edit opened and closed, and
 # the plug-in must survive and keep playing.
 # Usage: hostile.sh path/to/drubel_xhostile
 set -euo pipefail
@@ -9,10 +9,13 @@ hostile=$1
 
 "$hostile" > "$work/host.log" 2>&1 &
 host_pid=$!
+for _ in $(seq 300); do grep -q '^hover' "$work/host.log" && break; sleep 0.05; done
+grep -q '^hover' "$work/host.log" || { echo "FAIL: no panel to hover"; cat "$work/host.log"; exit 1; }
+xdotool mousemove 300 300 sleep 0.1 mousemove 437 110
 for _ in $(seq 300); do grep -q '^ready' "$work/host.log" && break; sleep 0.05; done
 grep -q '^ready' "$work/host.log" || { echo "FAIL: not ready"; cat "$work/host.log"; exit 1; }
 sleep 0.3
-xdotool mousemove 437 110 mousedown 1
+xdotool mousedown 1
 for _ in $(seq 100); do grep -q '^begin 31' "$work/host.log" && break; sleep 0.05; done
 xdotool mousemove 437 125
 sleep 0.2
