@@ -22,13 +22,14 @@
 
 namespace gui {
 
-CBitmap::CBitmap(int resourceId) : resourceId_(resourceId) {
-    const Resource file = findResource(resourceId);
-    if (file.data == nullptr || file.size > INT_MAX) return;
+namespace {
+
+Image decode(const Resource& file) {
+    if (file.data == nullptr || file.size > INT_MAX) return {};
     int w = 0, h = 0, channels = 0;
     unsigned char* rgba =
         stbi_load_from_memory(file.data, static_cast<int>(file.size), &w, &h, &channels, 4);
-    if (rgba == nullptr) return;
+    if (rgba == nullptr) return {};
     Image decoded(w, h);
     if (decoded.valid()) {
         const unsigned char* p = rgba;
@@ -36,9 +37,29 @@ CBitmap::CBitmap(int resourceId) : resourceId_(resourceId) {
         for (long i = 0, n = static_cast<long>(w) * h; i < n; ++i, p += 4) {
             out[i] = (uint32_t{p[3]} << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
         }
-        image_ = std::move(decoded);
     }
     stbi_image_free(rgba);
+    return decoded;
+}
+
+}  // namespace
+
+CBitmap::CBitmap(int resourceId) : resourceId_(resourceId) {
+    image_ = decode(findResource(resourceId));
+}
+
+const Image& CBitmap::imageAt(int zoom) const {
+    if (zoom == 100) return image_;
+    const int slot = zoom == 150 ? 0 : zoom == 200 ? 1 : -1;
+    if (slot < 0) {
+        static const Image none;
+        return none;
+    }
+    if (!decoded_[slot]) {
+        decoded_[slot] = true;
+        zoomed_[slot] = decode(findResource(resourceId_, zoom));
+    }
+    return zoomed_[slot];
 }
 
 void CBitmap::forget() {

@@ -21,3 +21,13 @@ target_link_libraries(drubel_panel_nohint_tests PRIVATE drubel_core GTest::gtest
 target_include_directories(drubel_panel_nohint_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_compile_definitions(drubel_panel_nohint_tests PRIVATE DRUBEL_HINT_BIT_OFF)
 gtest_discover_tests(drubel_panel_nohint_tests TEST_PREFIX HintBitOff. DISCOVERY_TIMEOUT 60)
+
+# The zoomed panel, in a process of its own (the zoom is a setting of the whole process).
+add_executable(drubel_panel_zoom_tests ${CMAKE_CURRENT_LIST_DIR}/zoom_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/golden.cpp)
+target_link_libraries(drubel_panel_zoom_tests PRIVATE drubel_core GTest::gtest GTest::gtest_main)
+target_include_directories(drubel_panel_zoom_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+target_compile_definitions(drubel_panel_zoom_tests PRIVATE
+    DRUBEL_PANEL_GOLDEN="${CMAKE_CURRENT_LIST_DIR}/golden"
+    DRUBEL_PANEL_OUTPUT="${CMAKE_BINARY_DIR}")
+gtest_discover_tests(drubel_panel_zoom_tests TEST_PREFIX Zoom. DISCOVERY_TIMEOUT 60)

@@ -18,7 +18,7 @@
 namespace drubel::test {
 
 struct HostCall {
-    int opcode;  // audioMasterAutomate, audioMasterBeginEdit or audioMasterEndEdit
+    int opcode;  // audioMasterAutomate, BeginEdit, EndEdit or SizeWindow
     int index;
     float value;
     bool operator==(const HostCall& o) const {
@@ -32,7 +32,7 @@ inline std::vector<HostCall>& hostCalls() {
 }
 
 inline vst2::VstIntPtr recordingHost(vst2::AEffect*, vst2::VstInt32 opcode, vst2::VstInt32 index,
-                                     vst2::VstIntPtr, void*, float opt) {
+                                     vst2::VstIntPtr value, void*, float opt) {
     switch (opcode) {
         case vst2::audioMasterVersion:
             return 2400;
@@ -41,6 +41,9 @@ inline vst2::VstIntPtr recordingHost(vst2::AEffect*, vst2::VstInt32 opcode, vst2
         case vst2::audioMasterEndEdit:
             hostCalls().push_back(
                 {opcode, index, opcode == vst2::audioMasterAutomate ? opt : 0.0f});
+            return 1;
+        case vst2::audioMasterSizeWindow:  // width, height
+            hostCalls().push_back({opcode, index, static_cast<float>(value)});
             return 1;
         default:
             return 0;
