@@ -11,7 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
+#include <string>
 
+#include "diagnostics/diagnostics.h"
 #include "dsp/newosc.h"
 #include "editor/editor.h"
 #include "gui/offscreenwindow.h"
@@ -351,6 +354,24 @@ void editorCall(AEffect* e, PercussionPlugin& p, Script& s, int& opens) {
 
 }  // namespace
 
+// The plug-in's settings file (which the panel's zoom rewrites) goes into a folder of the
+// fuzzer's own, not the user's home.
+std::string fuzzHome;
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    char folder[] = "/tmp/drubel-fuzz-home-XXXXXX";
+    if (mkdtemp(folder) != nullptr) {
+        fuzzHome = folder;
+        setenv("HOME", folder, 1);
+        setenv("XDG_CONFIG_HOME", (fuzzHome + "/.config").c_str(), 1);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(fuzzHome, ignored);
+        });
+    }
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Each input starts from the random state of a fresh process, so that a finding replays.
     drubel::Oscillator::restartSeedCursor();
@@ -361,6 +382,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     host.time.flags = vst2::kVstTempoValid | vst2::kVstPpqPosValid | vst2::kVstTransportPlaying;
     currentHost = &host;
     gui::setWindowFactory(&gui::OffscreenWindow::create);
+    drubel::storePanelZoom(100);  // a zoom an earlier input chose would make this one differ
     AEffect* e = PercussionPlugin::create(&hostCallback);
     if (e == nullptr) return 0;
     auto& plugin = *static_cast<PercussionPlugin*>(vst2::PluginBase::fromEffect(e));

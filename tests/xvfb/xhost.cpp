@@ -31,6 +31,9 @@ namespace {
 using namespace vst2;
 
 std::atomic<bool> stop{false};
+// The host's window, which audioMasterSizeWindow resizes.
+xcb_connection_t* hostConnection = nullptr;
+xcb_window_t hostWindow = 0;
 std::atomic<bool> peakAsked{false};
 
 void printNames(AEffect* effect) {
@@ -47,7 +50,7 @@ void printNames(AEffect* effect) {
     }
 }
 
-VstIntPtr callback(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void*, float opt) {
+VstIntPtr callback(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr value, void*, float opt) {
     switch (opcode) {
         case audioMasterVersion:
             return 2400;
@@ -60,6 +63,15 @@ VstIntPtr callback(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void*, 
         case audioMasterEndEdit:
             std::printf("end %d\n", index);
             break;
+        case audioMasterSizeWindow: {
+            if (hostWindow == 0) return 0;
+            const uint32_t size[2] = {static_cast<uint32_t>(index), static_cast<uint32_t>(value)};
+            xcb_configure_window(hostConnection, hostWindow,
+                                 XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+            xcb_flush(hostConnection);
+            std::printf("size %d %d\n", index, static_cast<int>(value));
+            break;
+        }
         default:
             return 0;
     }
@@ -220,6 +232,8 @@ int main(int argc, char** argv) {
                         sizeof title - 1, title);
     xcb_map_window(c, window);
     xcb_flush(c);
+    hostConnection = c;
+    hostWindow = window;
     void* parent = reinterpret_cast<void*>(static_cast<uintptr_t>(window));
     // Hosts open and close the editor as often as they like: once more before the test.
     for (int round = 0; round < 2; ++round) {
@@ -230,7 +244,7 @@ int main(int argc, char** argv) {
         }
         effect->dispatcher(effect, effEditIdle, 0, 0, nullptr, 0.0f);
     }
-    std::printf("open\n");
+    std::printf("open %d %d\n", width, height);
     std::fflush(stdout);
     float block[8][256];
     float* outputs[8];

@@ -9,6 +9,10 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT DRUBEL_SANITIZE)
         COMMAND ${CMAKE_CURRENT_LIST_DIR}/run.sh $<TARGET_FILE:drubel_xhost> $<TARGET_FILE:drubel>
             ${CMAKE_BINARY_DIR}/panel-xvfb.png)
     set_tests_properties(Panel.X11WindowUnderXvfb PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+    add_test(NAME Panel.ZoomedPanelUnderXvfb
+        COMMAND ${CMAKE_CURRENT_LIST_DIR}/run.sh $<TARGET_FILE:drubel_xhost> $<TARGET_FILE:drubel>
+            ${CMAKE_BINARY_DIR}/panel-xvfb-200.png 200)
+    set_tests_properties(Panel.ZoomedPanelUnderXvfb PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
     add_test(NAME Panel.KeysAndMenusUnderXvfb
         COMMAND ${CMAKE_CURRENT_LIST_DIR}/keys.sh $<TARGET_FILE:drubel_xhost> $<TARGET_FILE:drubel>
             ${CMAKE_BINARY_DIR}/panel-xvfb-keys.png)
