@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The panel's keys and menus in a real X11 window: starts an Xvfb of its own, loads "909 Kit"
 # from the kit menu's ROM submenu, renames a sound by typing into the field that Alt+click
-# opens, then plays a sound key: the output is silent before the click and sounds after it.
+# opens, then plays a sound key: the output is silent before the click and sounds after it; then
+# selects an upper sound and plays it from the key strip.
 # Usage: keys.sh path/to/drubel_xhost path/to/drubel.so screenshot.png
 set -euo pipefail
 xhost=$1
@@ -53,6 +54,17 @@ xdotool mouseup 1
 sleep 0.4
 played=$(peak)
 
+# Shift+click selects the fifteenth sound without playing it; the key strip slides open and its
+# lowest C plays that sound.
+xdotool mousemove 120 200 keydown shift click 1 keyup shift
+sleep 0.8
+peak > /dev/null
+xdotool mousemove 195 473 mousedown 1
+sleep 0.3
+xdotool mouseup 1
+sleep 0.4
+strip=$(peak)
+
 kill -TERM "$host_pid"
 wait "$host_pid" || { echo "FAIL: the host failed"; cat "$log"; exit 1; }
 host_pid=
@@ -62,8 +74,10 @@ grep -q '^program 909 Kit$' "$log" || { echo "FAIL: the host's program is not 90
 grep -q '^sound 3 Xvfb Kick$' "$log" || { echo "FAIL: sound 4 was not renamed"; fail=1; }
 awk -v v="$silent" 'BEGIN { exit !(v < -100) }' || { echo "FAIL: not silent before: $silent dBFS"; fail=1; }
 awk -v v="$played" 'BEGIN { exit !(v > -60) }' || { echo "FAIL: too quiet after: $played dBFS"; fail=1; }
+awk -v v="$strip" 'BEGIN { exit !(v > -60) }' || { echo "FAIL: the strip's key: $strip dBFS"; fail=1; }
 if [ $fail -ne 0 ]; then
     cat "$log"
     exit 1
 fi
-echo "909 Kit loaded, sound 4 renamed; peak $silent dBFS before the key, $played dBFS after"
+echo "909 Kit loaded, sound 4 renamed; peak $silent dBFS before the key, $played dBFS after," \
+    "$strip dBFS from the strip"
