@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <string>
 
-#include "diagnostics/diagnostics.h"
+#include "diagnostics/zoomsetting.h"
 #include "dsp/newosc.h"
 #include "editor/editor.h"
 #include "gui/offscreenwindow.h"

@@ -37,7 +37,6 @@ namespace drubel {
 namespace {
 
 std::atomic<uint32_t> word{kDefaultSettingsWord};
-std::atomic<int> zoomValue{100};
 std::atomic<bool> diagnosticsRan{false};
 
 // Larger settings files are not ours; a report value is cut where a 256-byte buffer would cut it.
@@ -462,84 +461,11 @@ void runDiagnosticsOnce(vst2::PluginBase* plugin) {
         if (path.empty()) return;
         const uint32_t value = readSettingsWord(path);
         word.store(value, std::memory_order_relaxed);
-        std::string text;
-        int zoom = 100;
-        if (readSmallFile(path, kSettingsLimit, text) && parseZoom(text, zoom)) {
-            zoomValue.store(zoom, std::memory_order_relaxed);
-        }
         if ((value & kReportBit) == 0) return;
         const std::string report = reportFilePath();
         if (!report.empty()) writeReport(report, reportText(plugin));
     } catch (...) {
         // Nothing here may reach the host; the report is only a courtesy.
-    }
-}
-
-int panelZoom() {
-    return zoomValue.load(std::memory_order_relaxed);
-}
-
-bool parseZoom(const std::string& text, int& zoom) {
-    for (const std::string& line : trimmedLines(text)) {
-        const size_t equals = line.find('=');
-        if (equals == std::string::npos || trim(line.substr(0, equals)) != "Zoom") continue;
-        const std::string value = trim(line.substr(equals + 1));
-        if (value == "100" || value == "150" || value == "200") {
-            zoom = std::atoi(value.c_str());
-            return true;
-        }
-    }
-    return false;
-}
-
-void storePanelZoom(int zoom) {
-    if (zoom != 100 && zoom != 150 && zoom != 200) return;
-    if (zoomValue.exchange(zoom) == zoom) return;
-    try {
-        const std::string path = settingsFilePath();
-        if (path.empty()) return;
-        std::string text;
-        struct stat info {};
-        if (stat(path.c_str(), &info) != 0) {
-            if (errno != ENOENT) return;
-            char line[32];
-            std::snprintf(line, sizeof line, "Flags=0x%08X\n", kDefaultSettingsWord);
-            text = line;
-            makeFolders(path);
-        } else if (!S_ISREG(info.st_mode) || !readSmallFile(path, kSettingsLimit, text)) {
-            return;
-        }
-        // The lines as they are, the Zoom line replaced or added.
-        std::string out;
-        bool replaced = false;
-        size_t at = 0;
-        while (at < text.size()) {
-            size_t end = text.find('\n', at);
-            end = end == std::string::npos ? text.size() : end + 1;
-            const std::string line = text.substr(at, end - at);
-            const size_t equals = line.find('=');
-            if (equals != std::string::npos && trim(line.substr(0, equals)) == "Zoom") {
-                if (!replaced) out += "Zoom=" + std::to_string(zoom) + "\n";
-                replaced = true;
-            } else {
-                out += line;
-                if (line.back() != '\n') out += '\n';
-            }
-            at = end;
-        }
-        if (!replaced) out += "Zoom=" + std::to_string(zoom) + "\n";
-        // A new file beside the old, then one rename: a reader never sees half a file.
-        const std::string fresh = path + ".new";
-        unlink(fresh.c_str());
-        const int fd =
-            open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd < 0) return;
-        const bool ok = writeAll(fd, out.data(), out.size());
-        if (close(fd) != 0 || !ok || rename(fresh.c_str(), path.c_str()) != 0) {
-            unlink(fresh.c_str());
-        }
-    } catch (...) {
-        // The zoom stays chosen for this process; only the file missed it.
     }
 }
 

@@ -40,13 +40,4 @@ bool writeReport(const std::string& path, const std::string& text);
 // for; every later call returns at once.
 void runDiagnosticsOnce(vst2::PluginBase* plugin);
 
-// The panel's zoom in percent (100, 150 or 200), kept as "Zoom" beside "Flags" in the settings
-// file: 100 until the file names another, read by the first run above.
-int panelZoom();
-// Reads a "Zoom=..." line; false when the text has none with 100, 150 or 200.
-bool parseZoom(const std::string& text, int& zoom);
-// Chooses the zoom and writes it into the settings file, only when it changes; every other line
-// of the file ("Flags" among them) stays as it is. A file that cannot be read is left alone.
-void storePanelZoom(int zoom);
-
 }  // namespace drubel

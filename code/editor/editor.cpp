@@ -9,6 +9,7 @@
 #include "controls/cledonoff.h"
 #include "controls/cxaknob.h"
 #include "diagnostics/diagnostics.h"
+#include "diagnostics/zoomsetting.h"
 #include "params/names.h"
 #include "params/paramtext.h"
 #include "params/utilities.h"

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "diagnostics/diagnostics.h"
+#include "diagnostics/zoomsetting.h"
 #include "golden.h"
 #include "panelfixture.h"
 
