@@ -1,9 +1,13 @@
+// The settings file is Linux's store; a build for Windows keeps the zoom for the process only
+// until its registry value "Zoom" is written beside "Flags".
 #include "diagnostics/zoomsetting.h"
 
+#ifndef _WIN32
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <cstdio>
@@ -18,9 +22,7 @@ namespace drubel {
 
 namespace {
 
-constexpr size_t kSettingsLimit = 4096;  // larger settings files are not ours
 std::atomic<int> zoomValue{100};
-std::once_flag zoomRead;
 
 std::string trimmed(const std::string& s) {
     const size_t first = s.find_first_not_of(" \t\r\n");
@@ -32,6 +34,27 @@ bool isZoomLine(const std::string& line) {
     const size_t equals = line.find('=');
     return equals != std::string::npos && trimmed(line.substr(0, equals)) == "Zoom";
 }
+
+}  // namespace
+
+bool parseZoom(const std::string& text, int& zoom) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (!isZoomLine(line)) continue;
+        const std::string value = trimmed(line.substr(line.find('=') + 1));
+        if (value == "100" || value == "150" || value == "200") {
+            zoom = std::atoi(value.c_str());
+            return true;
+        }
+    }
+    return false;
+}
+
+#ifndef _WIN32
+namespace {
+
+constexpr size_t kSettingsLimit = 4096;  // larger settings files are not ours
+std::once_flag zoomRead;
 
 // The whole file, if it is a regular file small enough to be ours.
 bool readSettings(const std::string& path, std::string& text) {
@@ -77,19 +100,6 @@ int panelZoom() {
         readZoomOnce();
     } catch (...) {}
     return zoomValue.load();
-}
-
-bool parseZoom(const std::string& text, int& zoom) {
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        if (!isZoomLine(line)) continue;
-        const std::string value = trimmed(line.substr(line.find('=') + 1));
-        if (value == "100" || value == "150" || value == "200") {
-            zoom = std::atoi(value.c_str());
-            return true;
-        }
-    }
-    return false;
 }
 
 void storePanelZoom(int zoom) {
@@ -140,5 +150,17 @@ void storePanelZoom(int zoom) {
         // The zoom stays chosen for this process; only the file missed it.
     }
 }
+
+#else
+
+int panelZoom() {
+    return zoomValue.load();
+}
+
+void storePanelZoom(int zoom) {
+    if (zoom == 100 || zoom == 150 || zoom == 200) zoomValue.store(zoom);
+}
+
+#endif
 
 }  // namespace drubel
