@@ -139,6 +139,11 @@ seeds = {
     editor_press(134, 19, 1, [(134, 19, 0)]) + editor_idle() + editor_lose() + editor_idle() +
     editor_press(134, 19, 1, []) + editor_close() + editor_open(fails=True) + editor_idle() +
     render(256),
+    # The about view chooses 150 %; the panel is rebuilt at that zoom and takes a drag there.
+    "editor_zoom": editor_idle() + start + editor_open() + editor_press(240, 260, 1, []) +
+    editor_press(387, 318, 1, []) + editor_idle() +
+    editor_press(655, 165, 1, [(655, 180, 1), (655, 200, 0)]) + editor_hover(700, 300) +
+    notes + render(256) + editor_idle() + editor_close() + render(256),
 }
 os.makedirs(os.path.join(here, "corpus"), exist_ok=True)
 for name, data in seeds.items():
