@@ -461,6 +461,9 @@ void PanelEditor::menuWillOpen(gui::CControl* menu) {
 }
 
 void PanelEditor::close() {
+    // A zoom chosen just before the host closed the panel holds from its next open.
+    if (zoomRequest != 0) storePanelZoom(zoomRequest);
+    zoomRequest = 0;
     // A rename in progress is committed, and its edit gesture closed, before the views go.
     if (frame != nullptr) frame->setFocusView(nullptr);
     opened = false;

@@ -107,6 +107,16 @@ TEST_F(PanelTest, TheAboutViewChoosesTheZoom) {
     uint32_t word = 0;
     EXPECT_TRUE(parseSettings(settingsText(), word));
     EXPECT_EQ(word, kDefaultSettingsWord);
+
+    // Chosen, then closed by the host before the next idle: the next open is at that zoom.
+    click({240 * 2, 260 * 2});
+    const gui::CRect r = editor->about()->zoomRect(0);
+    const gui::CPoint chip{r.left + r.right, r.top + r.bottom};  // its middle at 200 %
+    window->press(frame(), chip, gui::kLButton, {{chip, 0}});
+    editor->close();
+    open();
+    EXPECT_EQ(editor->getZoom(), 100);
+    EXPECT_EQ(window->screen().width(), 769);
 }
 
 }  // namespace
