@@ -110,8 +110,9 @@ void storePanelZoom(int zoom) {
         const std::string path = settingsFilePath();
         if (path.empty()) return;
         std::string text;
+        // A settings file that is a link (the user's own dotfiles) is not replaced.
         struct stat info {};
-        if (stat(path.c_str(), &info) != 0) {
+        if (lstat(path.c_str(), &info) != 0) {
             if (errno != ENOENT) return;
             char line[32];
             std::snprintf(line, sizeof line, "Flags=0x%08X\n", kDefaultSettingsWord);
@@ -120,7 +121,7 @@ void storePanelZoom(int zoom) {
             const std::string folder = path.substr(0, slash);
             mkdir(folder.substr(0, folder.find_last_of('/')).c_str(), 0700);
             mkdir(folder.c_str(), 0700);
-        } else if (!readSettings(path, text)) {
+        } else if (!S_ISREG(info.st_mode) || !readSettings(path, text)) {
             return;
         }
         // The lines as they are, the Zoom line replaced or added.
