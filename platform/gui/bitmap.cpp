@@ -44,22 +44,28 @@ Image decode(const Resource& file) {
 
 }  // namespace
 
+// The size is read from the PNG's header; the pixels wait for the first draw.
 CBitmap::CBitmap(int resourceId) : resourceId_(resourceId) {
-    image_ = decode(findResource(resourceId));
+    const Resource file = findResource(resourceId);
+    int channels = 0;
+    if (file.data == nullptr || file.size > INT_MAX ||
+        !stbi_info_from_memory(file.data, static_cast<int>(file.size), &width_, &height_,
+                               &channels)) {
+        width_ = height_ = 0;
+    }
 }
 
 const Image& CBitmap::imageAt(int zoom) const {
-    if (zoom == 100) return image_;
-    const int slot = zoom == 150 ? 0 : zoom == 200 ? 1 : -1;
-    if (slot < 0) {
+    const int slot = zoom == 100 ? 0 : zoom == 150 ? 1 : zoom == 200 ? 2 : -1;
+    if (slot < 0 || !isLoaded()) {
         static const Image none;
         return none;
     }
     if (!decoded_[slot]) {
         decoded_[slot] = true;
-        zoomed_[slot] = decode(findResource(resourceId_, zoom));
+        images_[slot] = decode(findResource(resourceId_, zoom));
     }
-    return zoomed_[slot];
+    return images_[slot];
 }
 
 void CBitmap::forget() {
