@@ -34,6 +34,22 @@ struct Zoom {
 };
 constexpr Zoom kZooms[] = {{150, 1154, 758, "panel_150.png"}, {200, 1538, 1010, "panel_200.png"}};
 
+TEST(ZoomSetting, OnlyItsThreeValuesCount) {
+    struct Case {
+        const char* text;
+        int zoom;  // 0: none found
+    };
+    const Case cases[] = {
+        {"Flags=0x8000C031\nZoom=150\n", 150}, {"Flags=0x8000C031\n  Zoom = 200 \r\n", 200},
+        {"Zoom=175\nZoom=100\n", 100},         {"Flags=0x8000C031\nZoom=2000\n", 0},
+        {"Flags=0x8000C031\nZoomed=150\n", 0}, {"", 0}};
+    for (const Case& c : cases) {
+        int zoom = 0;
+        EXPECT_EQ(parseZoom(c.text, zoom), c.zoom != 0) << c.text;
+        EXPECT_EQ(zoom, c.zoom) << c.text;
+    }
+}
+
 TEST_F(PanelTest, ZoomedPanelsMatchTheirGoldenPictures) {
     for (const Zoom& z : kZooms) {
         SCOPED_TRACE(z.percent);
