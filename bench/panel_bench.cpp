@@ -3,8 +3,12 @@
 // what the panel adds to a parameter change on the audio thread (its mark).
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 
+#include "diagnostics/zoomsetting.h"
 #include "editor/editor.h"
 #include "gui/offscreenwindow.h"
 #include "params/parameters.h"
@@ -81,6 +85,29 @@ void BM_PanelMarkAlone(benchmark::State& state) {
     for (auto _ : state) p.editor->parameterChanged(cutoff);
 }
 BENCHMARK(BM_PanelMarkAlone);
+
+// Opening the zoomed panel (its pictures decoded at the zoom, everything drawn at that size).
+// The zoom is a setting kept in the settings file: this benchmark keeps it in a folder of its
+// own.
+void BM_PanelOpenZoomed(benchmark::State& state) {
+    static const std::string home = [] {
+        char folder[] = "/tmp/drubel-bench-home-XXXXXX";
+        return std::string(mkdtemp(folder) != nullptr ? folder : "");
+    }();
+    if (home.empty()) return state.SkipWithError("no folder for the settings");
+    setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+    Panel p;
+    storePanelZoom(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        if (!p.editor->open(nullptr)) state.SkipWithError("open failed");
+        state.PauseTiming();
+        p.editor->close();
+        state.ResumeTiming();
+    }
+    storePanelZoom(100);
+    std::filesystem::remove_all(home);
+}
+BENCHMARK(BM_PanelOpenZoomed)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace drubel

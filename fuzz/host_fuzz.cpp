@@ -1,6 +1,8 @@
 // libFuzzer target: the input bytes are read as a script of host calls on one instance, made
 // through its AEffect record (dispatcher opcodes, parameters with any float bits, MIDI and other
-// events, block sizes, sample rates, programs, time information) plus the panel's kit commands.
+// events, block sizes, sample rates, programs, time information), the panel's kit commands, and
+// the editor's opcodes with a scripted mouse on the offscreen window (a window that may fail to
+// open or go away at any moment).
 // After every block the outputs must be finite and bounded, and no voice at or above Number of
 // Voices may have moved.
 #include <cmath>
@@ -8,8 +10,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <filesystem>
+#include <string>
 
+#include "diagnostics/zoomsetting.h"
 #include "dsp/newosc.h"
+#include "editor/editor.h"
+#include "gui/offscreenwindow.h"
 #include "kits/presets.h"
 #include "plugin/drumsynth.h"
 #include "shared/getrand.h"
@@ -144,7 +152,7 @@ void sendEvents(AEffect* e, Script& s) {
     e->dispatcher(e, vst2::effProcessEvents, 0, 0, events.list(), 0.0f);
 }
 
-// Any dispatcher opcode but the editor's (no window here), the events (sendEvents) and close.
+// Any dispatcher opcode but the editor's (editorCall), the events (sendEvents) and close.
 void dispatchAny(AEffect* e, Script& s) {
     static const VstInt32 kOpcodes[] = {vst2::effOpen,
                                         vst2::effSetProgram,
@@ -270,7 +278,106 @@ void kitCommand(PercussionPlugin& p, Script& s) {
     }
 }
 
+// The panel's window while it has one; the factory makes offscreen windows only.
+gui::OffscreenWindow* panelWindow(PercussionPlugin& p) {
+    auto* editor = static_cast<drubel::PanelEditor*>(p.panelLink());
+    if (editor == nullptr || editor->getFrame() == nullptr) return nullptr;
+    return static_cast<gui::OffscreenWindow*>(editor->getFrame()->getWindow());
+}
+
+gui::CPoint anyPoint(Script& s) {
+    // Mostly on the panel, now and then beside it.
+    return {static_cast<int>(s.u16() % 800) - 10, static_cast<int>(s.u16() % 540) - 10};
+}
+
+// Opening the panel decodes and draws all of it, about ten times the cost of a whole script
+// without it: only scripts that begin with an editor call use the editor, with a few opens each,
+// so that the fuzzer stays fast on the rest.
+constexpr uint8_t kEditorCall = 240;
+constexpr int kOpenBudget = 3;
+
+void editorCall(AEffect* e, PercussionPlugin& p, Script& s, int& opens) {
+    switch (s.byte() % 10) {
+        case 0: {
+            // Now and then no window can be made (no display, the parent gone).
+            const bool fails = s.byte() < 24;
+            int parent = 0;
+            void* ptr = s.byte() < 16 ? nullptr : &parent;
+            if (opens++ >= kOpenBudget) break;
+            gui::OffscreenWindow::failNext(fails);
+            e->dispatcher(e, vst2::effEditOpen, 0, 0, ptr, 0.0f);
+            gui::OffscreenWindow::failNext(false);
+            break;
+        }
+        case 1:
+            e->dispatcher(e, vst2::effEditClose, 0, 0, nullptr, 0.0f);
+            break;
+        case 2:
+            e->dispatcher(e, vst2::effEditIdle, 0, 0, nullptr, 0.0f);
+            break;
+        case 3: {
+            vst2::ERect* rect = nullptr;
+            e->dispatcher(e, vst2::effEditGetRect, 0, 0, s.byte() < 16 ? nullptr : &rect, 0.0f);
+            break;
+        }
+        case 4:
+        case 5: {
+            const VstInt32 character = s.byte();
+            const VstIntPtr key = s.byte() % 30;
+            const float modifiers = static_cast<float>(s.byte() % 16);
+            const VstInt32 opcode = s.byte() & 1 ? vst2::effEditKeyUp : vst2::effEditKeyDown;
+            e->dispatcher(e, opcode, character, key, nullptr, modifiers);
+            break;
+        }
+        case 6: {
+            // A press, the states a modal loop then reads, and their end.
+            gui::OffscreenWindow* w = panelWindow(p);
+            auto* editor = static_cast<drubel::PanelEditor*>(p.panelLink());
+            const gui::CPoint at = anyPoint(s);
+            const int buttons =
+                s.byte() & (gui::kButtonMask | gui::kShift | gui::kControl | gui::kAlt);
+            std::deque<gui::MouseState> then;
+            for (int n = s.byte() % 9; n > 0; --n) then.push_back({anyPoint(s), s.byte() & 0x7F});
+            if (w != nullptr) w->press(*editor->getFrame(), at, buttons, std::move(then));
+            break;
+        }
+        case 7:
+            // The pointer rests somewhere: the hover hint follows at the next idle.
+            if (gui::OffscreenWindow* w = panelWindow(p)) w->setPointer(anyPoint(s));
+            e->dispatcher(e, vst2::effEditIdle, 0, 0, nullptr, 0.0f);
+            break;
+        case 8:
+            if (gui::OffscreenWindow* w = panelWindow(p)) w->lose();
+            break;
+        default: {
+            auto* editor = static_cast<drubel::PanelEditor*>(p.panelLink());
+            const gui::CPoint at = anyPoint(s);
+            const float distance = static_cast<float>(static_cast<int>(s.byte() % 9) - 4);
+            if (panelWindow(p) != nullptr) editor->getFrame()->onMouseWheel(at, distance, s.byte());
+            break;
+        }
+    }
+}
+
 }  // namespace
+
+// The plug-in's settings file (which the panel's zoom rewrites) goes into a folder of the
+// fuzzer's own, not the user's home.
+std::string fuzzHome;
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    char folder[] = "/tmp/drubel-fuzz-home-XXXXXX";
+    if (mkdtemp(folder) != nullptr) {
+        fuzzHome = folder;
+        setenv("HOME", folder, 1);
+        setenv("XDG_CONFIG_HOME", (fuzzHome + "/.config").c_str(), 1);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(fuzzHome, ignored);
+        });
+    }
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Each input starts from the random state of a fresh process, so that a finding replays.
@@ -281,13 +388,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     host.time.tempo = 120.0;
     host.time.flags = vst2::kVstTempoValid | vst2::kVstPpqPosValid | vst2::kVstTransportPlaying;
     currentHost = &host;
+    gui::setWindowFactory(&gui::OffscreenWindow::create);
+    drubel::storePanelZoom(100);  // a zoom an earlier input chose would make this one differ
     AEffect* e = PercussionPlugin::create(&hostCallback);
     if (e == nullptr) return 0;
     auto& plugin = *static_cast<PercussionPlugin*>(vst2::PluginBase::fromEffect(e));
     Script s(data, size);
     long budget = kFrameBudget;
+    int opens = 0;
+    const bool editorScript = size > 0 && data[0] >= kEditorCall;
     for (int step = 0; step < kMaxSteps && s.more(); ++step) {
-        switch (kOperations[s.byte() % 32]) {
+        const uint8_t op = s.byte();
+        if (op >= kEditorCall && editorScript) {
+            editorCall(e, plugin, s, opens);
+            continue;
+        }
+        switch (kOperations[op % 32]) {
             case 0: {
                 // Mostly the rates of real interfaces, the high ones less often (each new rate
                 // reallocates the delay lines, two seconds long), now and then any bits.

@@ -75,6 +75,47 @@ def idle():  # op 11 (script byte 30)
     return bytes([30])
 
 
+# Op 240 and up: the editor on the offscreen window, in scripts that begin with one of these
+# (elsewhere such a byte is op % 12).
+def editor_open(fails=False):
+    return bytes([240, 0, 0 if fails else 200, 200])
+
+
+def editor_close():
+    return bytes([240, 1])
+
+
+def editor_idle():
+    return bytes([240, 2])
+
+
+def editor_key(character, key=0, modifiers=0, up=False):
+    return bytes([240, 4, character, key, modifiers, 1 if up else 0])
+
+
+def point(x, y):
+    return u16(x + 10) + u16(y + 10)
+
+
+def editor_press(x, y, buttons, path):  # path: (x, y, buttons) states of the modal loop
+    out = bytes([240, 6]) + point(x, y) + bytes([buttons, len(path)])
+    for px, py, b in path:
+        out += point(px, py) + bytes([b])
+    return out
+
+
+def editor_hover(x, y):
+    return bytes([240, 7]) + point(x, y)
+
+
+def editor_lose():
+    return bytes([240, 8])
+
+
+def editor_wheel(x, y, notches):
+    return bytes([240, 9]) + point(x, y) + bytes([notches + 4, 0])
+
+
 start = rate(44100) + block(256) + mains(True)
 notes = events([(0x90, n, 100, 7 * (n - 36)) for n in range(36, 60)])
 seeds = {
@@ -90,6 +131,20 @@ seeds = {
     block(0) + mains(True) + render(1500) + block(16383) + rate(8000) + notes + render(3000),
     "kits_and_programs": start + kit(5) + kit(11) + notes + render(256) + kit(12) + kit(17) +
     program(3) + events([(0xC0, 5, 0, 0)]) + idle() + kit(7) + kit(9) + notes + render(256),
+    "editor": editor_idle() + start + editor_close() + editor_open() + editor_open() +
+    editor_press(437, 110, 1, [(437, 120, 1), (437, 140, 1), (437, 140, 0)]) + editor_idle() +
+    editor_hover(437, 110) + notes + render(256) + editor_idle() +
+    editor_press(60, 200, 1, [(60, 200, 0)]) + editor_press(70, 200, 33, [(70, 200, 32)]) +
+    editor_key(ord("x")) + editor_key(0, 4) + editor_wheel(437, 110, 2) +
+    editor_press(440, 220, 1, [(440, 220, 0)]) + editor_idle() +
+    editor_press(134, 19, 1, [(134, 19, 0)]) + editor_idle() + editor_lose() + editor_idle() +
+    editor_press(134, 19, 1, []) + editor_close() + editor_open(fails=True) + editor_idle() +
+    render(256),
+    # The about view chooses 150 %; the panel is rebuilt at that zoom and takes a drag there.
+    "editor_zoom": editor_idle() + start + editor_open() + editor_press(240, 260, 1, []) +
+    editor_press(387, 318, 1, []) + editor_idle() +
+    editor_press(655, 165, 1, [(655, 180, 1), (655, 200, 0)]) + editor_hover(700, 300) +
+    notes + render(256) + editor_idle() + editor_close() + render(256),
 }
 os.makedirs(os.path.join(here, "corpus"), exist_ok=True)
 for name, data in seeds.items():

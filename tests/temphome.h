@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace drubel::test {
@@ -19,10 +20,19 @@ public:
         folder() = pattern;
         setenv("HOME", folder().c_str(), 1);
         setenv("XDG_CONFIG_HOME", (folder() + "/.config").c_str(), 1);
+        if (!settings().empty()) {
+            std::filesystem::create_directories(folder() + "/.config/Morvane");
+            std::ofstream(folder() + "/.config/Morvane/Drubel.conf") << settings();
+        }
     }
     void TearDown() override {
         std::error_code ignored;
         if (!folder().empty()) std::filesystem::remove_all(folder(), ignored);
+    }
+    // The settings file that SetUp writes, when a program sets one before its tests run.
+    static std::string& settings() {
+        static std::string text;
+        return text;
     }
     // The temporary home folder, once SetUp has run.
     static std::string& folder() {

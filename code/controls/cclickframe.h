@@ -8,8 +8,8 @@ namespace drubel {
 
 class CClickFrame : public gui::CFrame {
 public:
-    CClickFrame(const gui::CRect& size, void* parentWindow, gui::FrameOwner* editor)
-        : CFrame(size, parentWindow, editor) {}
+    CClickFrame(const gui::CRect& size, void* parentWindow, gui::FrameOwner* editor, int zoom = 100)
+        : CFrame(size, parentWindow, editor, zoom) {}
     void beginEdit(int index) override {
         ++openEdits;
         CFrame::beginEdit(index);

@@ -122,14 +122,17 @@ int CHKeys::keyAt(const gui::CPoint& where) const {
     return -1;
 }
 
-void CHKeys::draw(gui::CDrawContext* context) {
-    if (speed != 0.0f) {
-        value = std::clamp(value, 0.0f, 1.0f) + speed;
-        if (value < 0.0f || value > 1.0f) {
-            speed = 0.0f;
-            value = std::clamp(value, 0.0f, 1.0f);
-        }
+void CHKeys::step() {
+    if (speed == 0.0f) return;
+    value = std::clamp(value, 0.0f, 1.0f) + speed;
+    if (value < 0.0f || value > 1.0f) {
+        speed = 0.0f;
+        value = std::clamp(value, 0.0f, 1.0f);
     }
+    setDirty();
+}
+
+void CHKeys::draw(gui::CDrawContext* context) {
     if (value == 1.0f && speed == 0.0f) {
         drawOpen(context);
     } else {

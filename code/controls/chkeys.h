@@ -11,7 +11,7 @@ namespace drubel {
 class CHKeys : public gui::CMovieBitmap {
 public:
     static constexpr int kKeys = 61;
-    static constexpr float kSlideSpeed = 0.048f;  // of the open position per draw
+    static constexpr float kSlideSpeed = 0.048f;  // of the open position per idle
 
     CHKeys(const gui::CRect& size, PanelListener* listener, int tag, int subPixmaps,
            int heightOfOneImage, gui::CBitmap* strip, const gui::CPoint& offset,
@@ -24,6 +24,9 @@ public:
     virtual float getWheel() const { return wheelValue; }
     virtual void open();
     virtual void close();
+    // One step of the slide, from the editor's idle: the strip moves whether or not the panel
+    // is drawn (a covered or not yet exposed window still opens it and takes its clicks).
+    void step();
 
     float getSpeed() const { return speed; }
     bool isKeyLit(int key) const { return key >= 0 && key < kKeys && lit[key] != 0; }

@@ -33,5 +33,10 @@ void appendCodeAndModules(std::string& out, const void* probe);
 // Writes the report where this platform keeps it; false when it could not be written anywhere.
 bool storeReport(const std::string& text);
 
+// The panel's zoom stored beside the settings word; 0 when none is stored.
+int loadZoom();
+// Stores the zoom beside the settings word, which stays as it is.
+void storeZoom(int zoom);
+
 }  // namespace platform
 }  // namespace drubel

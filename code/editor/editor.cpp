@@ -9,6 +9,7 @@
 #include "controls/cledonoff.h"
 #include "controls/cxaknob.h"
 #include "diagnostics/diagnostics.h"
+#include "diagnostics/zoomsetting.h"
 #include "params/names.h"
 #include "params/paramtext.h"
 #include "params/synctables.h"
@@ -150,8 +151,15 @@ PanelEditor::~PanelEditor() {
 }
 
 bool PanelEditor::getRect(vst2::ERect** rect) {
+    // Closed, the panel answers the size it will open at.
+    if (!opened) fitRectangle(panelZoom());
     *rect = &rectangle;
     return true;
+}
+
+void PanelEditor::fitRectangle(int zoomPercent) {
+    rectangle.right = static_cast<int16_t>((kPanelWidth * zoomPercent + 99) / 100);
+    rectangle.bottom = static_cast<int16_t>((kPanelHeight * zoomPercent + 99) / 100);
 }
 
 gui::CBitmap* PanelEditor::bitmap(int id) const {
@@ -177,7 +185,10 @@ bool PanelEditor::build(void* parentWindow) {
         if (!b->isLoaded()) return false;
     }
     gui::CBitmap* back = bitmap(128);
-    frame = new CClickFrame({0, 0, back->getWidth(), back->getHeight()}, parentWindow, this);
+    parent = parentWindow;
+    zoom = panelZoom();
+    fitRectangle(zoom);
+    frame = new CClickFrame({0, 0, back->getWidth(), back->getHeight()}, parentWindow, this, zoom);
     frame->setBackground(back);
     if (!frame->open()) return false;
     for (int i = 0; i < kNumDescriptors; ++i) {
@@ -347,6 +358,7 @@ void PanelEditor::buildFixedViews() {
 
     aboutView = new CAbout({190, 222, 302, 300}, this, kTagAbout, bitmap(152), {185, 81, 589, 385},
                            {0, 0}, {4, 0});
+    aboutView->setZoom(zoom);
     frame->addView(aboutView);
 
     keyStrip = new CHKeys({50, 455, 720, 495}, this, kTagKeyStrip, 22, 40, bitmap(149), {0, 0},
@@ -446,6 +458,9 @@ void PanelEditor::menuWillOpen(gui::CControl* menu) {
 }
 
 void PanelEditor::close() {
+    // A zoom chosen just before the host closed the panel holds from its next open.
+    if (zoomRequest != 0) storePanelZoom(zoomRequest);
+    zoomRequest = 0;
     // A rename in progress is committed, and its edit gesture closed, before the views go.
     if (frame != nullptr) frame->setFocusView(nullptr);
     opened = false;
@@ -477,14 +492,32 @@ void PanelEditor::close() {
 
 void PanelEditor::idle() {
     if (!opened) return;
+    if (zoomRequest != 0) {
+        applyZoom();
+        if (!opened) return;
+    }
     drainMarks();
     refreshMenus();
     if (renameField == nullptr || !renameField->editing()) {
         showActivity();
         hoverHint();
     }
-    if (keyStrip != nullptr && keyStrip->getSpeed() != 0.0f) keyStrip->setDirty();
+    if (keyStrip != nullptr) keyStrip->step();
     frame->idle();
+}
+
+// A zoom chosen in the about view: stored, the host asked for the new size, and the panel built
+// again at it in the same parent window.
+void PanelEditor::applyZoom() {
+    const int z = zoomRequest;
+    zoomRequest = 0;
+    if (z == zoom) return;
+    storePanelZoom(z);
+    fitRectangle(z);
+    plugin.sizeWindow(rectangle.right, rectangle.bottom);
+    void* window = parent;
+    close();
+    open(window);
 }
 
 // Lights the keys of the sounds that sound, and the strip's keys of the selected one.
@@ -510,9 +543,8 @@ void PanelEditor::showActivity() {
 // The hint of the control under the resting mouse, unless a gesture is on.
 void PanelEditor::hoverHint() {
     if (gestureActive || (settingsWord() & kHoverHintBit) == 0) return;
-    gui::Window* window = frame->getWindow();
     gui::CPoint where;
-    if (window == nullptr || !window->mousePosition(where)) return;
+    if (!frame->mousePosition(where)) return;
     for (gui::CControl* c : controls) {
         if (c != nullptr && c->getViewSize().pointInsideClosed(where)) {
             showHint(c);
@@ -720,6 +752,10 @@ void PanelEditor::valueChanged(gui::CDrawContext*, gui::CControl* control) {
             break;
         case kTagRename:
             commitRename(renameSound);
+            break;
+        case kTagAbout:
+            // The frame is in the middle of this click: the panel is rebuilt at the next idle.
+            if (const int z = aboutView->takeChosenZoom()) zoomRequest = z;
             break;
         default:
             if (tag <= kTagKitSounds && tag > kTagKitSounds - kNumPrograms) {

@@ -107,6 +107,7 @@ public:
     int getSelectedSound() const { return selectedSound; }
     int getSelectedDelay() const { return selectedDelay; }
     bool isGestureActive() const { return gestureActive; }
+    int getZoom() const { return zoom; }
 
 private:
     bool build(void* parentWindow);
@@ -124,12 +125,17 @@ private:
     void showEnvelope(int parameter, float v);
     void hintFor(int descriptorIndex, int hostIndex);
     float pitchFromDisplays(int osc) const;
+    void applyZoom();
+    void fitRectangle(int zoomPercent);
     gui::CBitmap* bitmap(int id) const;
 
     PercussionPlugin& plugin;
     vst2::ERect rectangle{0, 0, kPanelHeight, kPanelWidth};
     CClickFrame* frame = nullptr;
+    void* parent = nullptr;
     bool opened = false;
+    int zoom = 100;       // of the open panel
+    int zoomRequest = 0;  // chosen in the about view, applied at the next idle
     bool gestureActive = false;
     gui::CControl* controls[kNumDescriptors] = {};
     CLedControl* soloButton = nullptr;

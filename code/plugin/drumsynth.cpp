@@ -183,6 +183,7 @@ void PercussionPlugin::resume() {
     rateTables.store(&tables);
     for (DrumVoice& voice : voices) voice.setSampleRate(tables);
     for (DrumVoice& voice : voices) voice.init(&sounds[0]);
+    publishVoiceLights();  // silenced voices light nothing until the next block
     needIdle();
     wantEvents(1);
     runDiagnosticsOnce(this);
@@ -248,6 +249,13 @@ void PercussionPlugin::render(float* const* outputs, int32_t frames, bool accumu
             for (int32_t i = 0; i < count; ++i) out[offset + i] += piece[o][i];
         }
     }
+    publishVoiceLights();
+}
+
+// The panel's lights read this snapshot, never the voices themselves: a voice's fields belong to
+// the audio thread. Sound and key share one word, so a reading never pairs one start's sound
+// with another's key.
+void PercussionPlugin::publishVoiceLights() {
     for (int v = 0; v < kNumVoices; ++v) {
         displayLevels[v].store(voices[v].displayLevel(), std::memory_order_relaxed);
         const Sound* s = voices[v].pendingSound;

@@ -176,6 +176,7 @@ private:
     void drainDeferredEvents();
     void applyPendingChanges();
     void applyDelaySettings(int delay);
+    void publishVoiceLights();
     void renderPiece(float* const* outputs, int32_t count, const SongTime& time, bool lastPiece);
 
     // Audio thread: the engine that renders, and the MIDI notes that it schedules. resume (with

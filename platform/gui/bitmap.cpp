@@ -22,13 +22,14 @@
 
 namespace gui {
 
-CBitmap::CBitmap(int resourceId) : resourceId_(resourceId) {
-    const Resource file = findResource(resourceId);
-    if (file.data == nullptr || file.size > INT_MAX) return;
+namespace {
+
+Image decode(const Resource& file) {
+    if (file.data == nullptr || file.size > INT_MAX) return {};
     int w = 0, h = 0, channels = 0;
     unsigned char* rgba =
         stbi_load_from_memory(file.data, static_cast<int>(file.size), &w, &h, &channels, 4);
-    if (rgba == nullptr) return;
+    if (rgba == nullptr) return {};
     Image decoded(w, h);
     if (decoded.valid()) {
         const unsigned char* p = rgba;
@@ -36,9 +37,35 @@ CBitmap::CBitmap(int resourceId) : resourceId_(resourceId) {
         for (long i = 0, n = static_cast<long>(w) * h; i < n; ++i, p += 4) {
             out[i] = (uint32_t{p[3]} << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
         }
-        image_ = std::move(decoded);
     }
     stbi_image_free(rgba);
+    return decoded;
+}
+
+}  // namespace
+
+// The size is read from the PNG's header; the pixels wait for the first draw.
+CBitmap::CBitmap(int resourceId) : resourceId_(resourceId) {
+    const Resource file = findResource(resourceId);
+    int channels = 0;
+    if (file.data == nullptr || file.size > INT_MAX ||
+        !stbi_info_from_memory(file.data, static_cast<int>(file.size), &width_, &height_,
+                               &channels)) {
+        width_ = height_ = 0;
+    }
+}
+
+const Image& CBitmap::imageAt(int zoom) const {
+    const int slot = zoom == 100 ? 0 : zoom == 150 ? 1 : zoom == 200 ? 2 : -1;
+    if (slot < 0 || !isLoaded()) {
+        static const Image none;
+        return none;
+    }
+    if (!decoded_[slot]) {
+        decoded_[slot] = true;
+        images_[slot] = decode(findResource(resourceId_, zoom));
+    }
+    return images_[slot];
 }
 
 void CBitmap::forget() {

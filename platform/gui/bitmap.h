@@ -19,16 +19,24 @@ public:
     int getNumReferences() const { return references_; }
 
     int getResourceId() const { return resourceId_; }
-    bool isLoaded() const { return image_.valid(); }
-    int getWidth() const { return image_.width(); }
-    int getHeight() const { return image_.height(); }
-    const Image& image() const { return image_; }
+    bool isLoaded() const { return width_ > 0 && height_ > 0; }
+    // The size in panel pixels, the picture's size at 100 %.
+    int getWidth() const { return width_; }
+    int getHeight() const { return height_; }
+    const Image& image() const { return imageAt(100); }
+    // The picture drawn for a zoom of 100, 150 or 200 percent, decoded at its first use (a
+    // zoomed panel never decodes the pictures of 100 %); an invalid image for another zoom. GUI
+    // thread only.
+    const Image& imageAt(int zoom) const;
 
 private:
     ~CBitmap() = default;
     int resourceId_;
     int references_ = 1;
-    Image image_;
+    int width_ = 0;
+    int height_ = 0;
+    mutable Image images_[3];  // 100, 150 and 200 percent
+    mutable bool decoded_[3] = {};
 };
 
 }  // namespace gui

@@ -158,7 +158,9 @@ CTextEdit::CTextEdit(const CRect& size, CControlListener* l, int tag, const char
 }
 
 void CTextEdit::setText(const char* text) {
-    std::string fresh(text != nullptr ? text : "");
+    if (text == nullptr) text = "";
+    if (text_ == text) return;  // the hover hint sets the same text on every idle
+    std::string fresh(text);
     if (fresh.size() > 255) fresh.resize(255);
     if (fresh != text_) {
         text_ = std::move(fresh);

@@ -1,5 +1,10 @@
 // Drawing into a 32-bit image: exactly what the panel needs (bitmap and sub-bitmap blits with
 // alpha, filled and framed rectangles, 1-pixel lines, text), clipped to a rectangle.
+//
+// Zoom: callers always work in panel pixels (the panel at 100 %). At 150 or 200 % the context
+// draws into an image that much larger: rectangles scaled and rounded outward, bitmaps and text
+// from their pictures and faces drawn for that zoom, lines and frames as thick as the whole
+// pixels of the scale.
 #pragma once
 
 #include "gui/bitmap.h"
@@ -13,12 +18,17 @@ enum CHoriTxtAlign : int { kLeftText = 0, kCenterText = 1, kRightText = 2 };
 
 class CDrawContext {
 public:
-    explicit CDrawContext(Image& target);
+    explicit CDrawContext(Image& target, int zoom = 100);
 
     Image& target() { return target_; }
+    int zoom() const { return zoom_; }
     void setClipRect(const CRect& clip);
-    const CRect& getClipRect() const { return clip_; }
+    const CRect& getClipRect() const { return logicalClip_; }
     void resetClipRect();
+
+    // Panel pixels to the image's and back (rounded outward, and down).
+    CRect toImage(const CRect& r) const;
+    CPoint fromImage(const CPoint& p) const;
 
     void setFrameColor(const CColor& c) { frameColor_ = c; }
     void setFillColor(const CColor& c) { fillColor_ = c; }
@@ -37,8 +47,12 @@ public:
 
 private:
     void blendPixel(int x, int y, const CColor& c);
+    int scaleDown(int v) const;  // panel to image pixels, rounded down
+    int scaleUp(int v) const;    // panel to image pixels, rounded up
     Image& target_;
-    CRect clip_;
+    int zoom_;
+    CRect clip_;  // in the image's pixels
+    CRect logicalClip_;
     CPoint pen_;
     CColor frameColor_ = kWhiteCColor;
     CColor fillColor_ = kBlackCColor;

@@ -28,13 +28,15 @@ uint32_t blend(uint32_t dst, const CColor& c, unsigned coverage) {
 
 }  // namespace
 
-const FontFace& FontFace::get(CFont font) {
-    static FontFace faces[kNumFonts];
-    static std::once_flag built;
-    std::call_once(built, [] {
-        for (int f = 0; f < kNumFonts; ++f) faces[f].build(kPixelSizes[f]);
+const FontFace& FontFace::get(CFont font, int zoom) {
+    static FontFace faces[3][kNumFonts];
+    static std::once_flag built[3];
+    const int z = zoom == 150 ? 1 : zoom == 200 ? 2 : 0;
+    std::call_once(built[z], [z] {
+        const float scale = (100 + 50 * z) / 100.0f;
+        for (int f = 0; f < kNumFonts; ++f) faces[z][f].build(kPixelSizes[f] * scale);
     });
-    return faces[font == kNormalFontSmaller ? 1 : 0];
+    return faces[z][font == kNormalFontSmaller ? 1 : 0];
 }
 
 void FontFace::build(float pixelSize) {

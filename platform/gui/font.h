@@ -13,8 +13,9 @@ enum CFont : int { kNormalFont = 0, kNormalFontSmaller = 1, kNumFonts = 2 };
 
 class FontFace {
 public:
-    // The rasterised face; built at the first call, shared by every instance, never freed.
-    static const FontFace& get(CFont font);
+    // The rasterised face for a zoom of 100, 150 or 200 percent; built at the first call for
+    // that zoom, shared by every instance, never freed.
+    static const FontFace& get(CFont font, int zoom = 100);
 
     int textWidth(const char* text) const;
     int ascent() const { return ascent_; }

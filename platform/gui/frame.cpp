@@ -6,12 +6,21 @@
 
 namespace gui {
 
-CFrame::CFrame(const CRect& size, void* parentWindow, FrameOwner* owner)
+namespace {
+
+int zoomed(int v, int zoom) {
+    return (v * zoom + 99) / 100;
+}
+
+}  // namespace
+
+CFrame::CFrame(const CRect& size, void* parentWindow, FrameOwner* owner, int zoom)
     : CView(size),
       parent_(parentWindow),
       owner_(owner),
-      image_(size.width(), size.height(), 0xFF000000u),
-      context_(image_) {
+      zoom_(zoom == 150 || zoom == 200 ? zoom : 100),
+      image_(zoomed(size.width(), zoom_), zoomed(size.height(), zoom_), 0xFF000000u),
+      context_(image_, zoom_) {
     frame = this;
     views_.reserve(160);
 }
@@ -25,7 +34,7 @@ CFrame::~CFrame() {
 
 bool CFrame::open() {
     if (!image_.valid()) return false;
-    window_ = createWindow(parent_, size.width(), size.height());
+    window_ = createWindow(parent_, image_.width(), image_.height());
     if (!window_) return false;
     invalidRect({0, 0, size.width(), size.height()});
     return true;
@@ -116,7 +125,7 @@ void CFrame::redraw() {
     for (CView* v : views_) v->setDirty(false);
     if (window_) {
         for (const CRect& a : areas) {
-            if (!a.empty()) window_->present(image_, a);
+            if (!a.empty()) window_->present(image_, context_.toImage(a));
         }
     }
 }
@@ -139,7 +148,15 @@ void CFrame::doIdleStuff() {
 }
 
 bool CFrame::trackMouse(MouseState& state) {
-    return window_ && window_->trackMouse(state);
+    if (!window_ || !window_->trackMouse(state)) return false;
+    state.where = context_.fromImage(state.where);
+    return true;
+}
+
+bool CFrame::mousePosition(CPoint& where) const {
+    if (!window_ || !window_->mousePosition(where)) return false;
+    where = context_.fromImage(where);
+    return true;
 }
 
 CView* CFrame::viewAt(const CPoint& where) const {
@@ -201,7 +218,8 @@ void CFrame::setFocusView(CView* view) {
     }
 }
 
-void CFrame::onMouseDown(const CPoint& where, int buttons) {
+void CFrame::onMouseDown(const CPoint& windowWhere, int buttons) {
+    const CPoint where = context_.fromImage(windowWhere);
     if (!popups_.empty()) {
         const int at = popupAt(where);
         if (at < 0) {
@@ -230,19 +248,22 @@ void CFrame::onMouseDown(const CPoint& where, int buttons) {
     redraw();
 }
 
-void CFrame::onMouseUp(const CPoint& where, int buttons) {
+void CFrame::onMouseUp(const CPoint& windowWhere, int buttons) {
+    const CPoint where = context_.fromImage(windowWhere);
     if (popups_.empty()) return;
     const int at = popupAt(where);
     popups_[at >= 0 ? at : popups_.size() - 1]->popupMouseUp(where, buttons);
     redraw();
 }
 
-void CFrame::onMouseMoved(const CPoint& where, int buttons) {
+void CFrame::onMouseMoved(const CPoint& windowWhere, int buttons) {
+    const CPoint where = context_.fromImage(windowWhere);
     const int at = popupAt(where);
     if (at >= 0) popups_[at]->popupMouseMoved(where, buttons);
 }
 
-void CFrame::onMouseWheel(const CPoint& where, float distance, int buttons) {
+void CFrame::onMouseWheel(const CPoint& windowWhere, float distance, int buttons) {
+    const CPoint where = context_.fromImage(windowWhere);
     if (!popups_.empty()) return;
     CView* v = viewAt(where);
     if (v != nullptr && v->onWheel(&context_, where, distance, buttons)) redraw();
@@ -272,7 +293,7 @@ void CFrame::onFocusLost() {
 }
 
 void CFrame::onExpose(const CRect& area) {
-    if (window_) window_->present(image_, area.intersect({0, 0, size.width(), size.height()}));
+    if (window_) window_->present(image_, area.intersect({0, 0, image_.width(), image_.height()}));
 }
 
 }  // namespace gui

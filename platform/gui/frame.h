@@ -27,7 +27,9 @@ public:
 
 class CFrame : public CView, public WindowEvents {
 public:
-    CFrame(const CRect& size, void* parentWindow, FrameOwner* owner);
+    // `size` in panel pixels; the window and the image are `zoom` percent (100, 150 or 200) of
+    // it, and the window's mouse positions are turned back into panel pixels.
+    CFrame(const CRect& size, void* parentWindow, FrameOwner* owner, int zoom = 100);
     ~CFrame() override;
 
     // Creates the window in the parent; false when no window can be made.
@@ -50,6 +52,9 @@ public:
     void doIdleStuff();
     // The mouse source of modal loops; false ends the loop.
     bool trackMouse(MouseState& state);
+    // The resting pointer in panel pixels, from the window's latest events.
+    bool mousePosition(CPoint& where) const;
+    int getZoom() const { return zoom_; }
     // Redraws every dirty view and invalid area into the image and presents them.
     void redraw();
     void invalidRect(const CRect& area);
@@ -86,6 +91,7 @@ private:
     void closePopupsBelow(size_t keep);
     void* parent_;
     FrameOwner* owner_;
+    int zoom_;
     std::unique_ptr<Window> window_;
     Image image_;
     CDrawContext context_;

@@ -11,8 +11,9 @@ struct Resource {
     size_t size = 0;
 };
 
-// The PNG file of a bitmap resource id; empty for an unknown id.
-Resource findResource(int id);
+// The PNG file of a bitmap resource id drawn at a zoom of 100, 150 or 200 percent; empty for an
+// unknown id or zoom.
+Resource findResource(int id, int zoom = 100);
 // The TrueType file of the panel's font.
 Resource fontResource();
 

@@ -55,7 +55,8 @@ public:
     // For modal loops: waits a short while (at most a frame period) for the mouse to change,
     // then reports its state. False when the loop must end at once (window or connection gone).
     virtual bool trackMouse(MouseState& state) = 0;
-    // The mouse position in window coordinates, if the pointer is known.
+    // The mouse position in window coordinates as the window's latest events gave it (no query
+    // of the window system); false while the pointer is outside the window or not yet known.
     virtual bool mousePosition(CPoint& where) = 0;
     // Asks for the keyboard, so that typing reaches the panel and not the host, and gives it
     // back.

@@ -19,6 +19,7 @@
 
 #include "diagnostics/diagnostics.h"
 #include "diagnostics/reportparts.h"
+#include "diagnostics/zoomsetting.h"
 
 namespace drubel {
 
@@ -328,6 +329,41 @@ bool writeReport(const std::string& path, const std::string& text) {
 }
 
 namespace platform {
+
+int loadZoom() {
+    const std::string path = settingsFilePath();
+    std::string text;
+    int zoom = 0;
+    if (path.empty() || !readSmallFile(path, kSettingsLimit, text) || !parseZoom(text, zoom)) {
+        return 0;
+    }
+    return zoom;
+}
+
+void storeZoom(int zoom) {
+    const std::string path = settingsFilePath();
+    if (path.empty()) return;
+    std::string text;
+    // A settings file that is a link (the user's own dotfiles) is not replaced.
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) {
+        if (errno != ENOENT) return;
+        char line[32];
+        std::snprintf(line, sizeof line, "Flags=0x%08X\n", kDefaultSettingsWord);
+        text = line;
+        makeFolders(path);
+    } else if (!S_ISREG(info.st_mode) || !readSmallFile(path, kSettingsLimit, text)) {
+        return;
+    }
+    const std::string out = withZoomLine(text, zoom);
+    // A new file beside the old, then one rename: a reader never sees half a file.
+    const std::string fresh = path + ".new";
+    unlink(fresh.c_str());
+    const int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    const bool ok = writeAll(fd, out.data(), out.size());
+    if (close(fd) != 0 || !ok || rename(fresh.c_str(), path.c_str()) != 0) unlink(fresh.c_str());
+}
 
 uint32_t loadSettingsWord() {
     const std::string path = settingsFilePath();

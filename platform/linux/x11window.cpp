@@ -7,6 +7,8 @@
 // only while a view wants typing (the rename field), hears when it loses the focus, and hands
 // the focus back to the host's window afterwards.
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <xcb/xcb.h>
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
@@ -26,7 +28,8 @@ namespace {
 constexpr int kTrackWaitMs = 4;  // a modal loop's wait for the next mouse event
 constexpr uint32_t kEventMask = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS |
                                 XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
-                                XCB_EVENT_MASK_LEAVE_WINDOW | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+                                XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW |
+                                XCB_EVENT_MASK_STRUCTURE_NOTIFY;
 // While a view takes typing, the window hears the keys and the loss of the keyboard focus.
 constexpr uint32_t kTypingMask =
     kEventMask | XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_FOCUS_CHANGE;
@@ -80,9 +83,41 @@ int virtualKeyOf(xkb_keysym_t sym) {
     }
 }
 
+// xcb writes to its socket with plain writes: once the X server has gone, a write raises
+// SIGPIPE, whose default action would end the host. While a window call runs the signal is
+// blocked on this thread, and one raised meanwhile is taken off again, so the host's own way
+// with SIGPIPE stays as it was.
+class NoSigpipe {
+public:
+    NoSigpipe() {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        sigset_t pending;
+        wasPending_ = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+        blocked_ = pthread_sigmask(SIG_BLOCK, &pipe_, &old_) == 0;
+    }
+    ~NoSigpipe() {
+        if (!blocked_) return;
+        if (!wasPending_) {
+            const timespec none{0, 0};
+            while (sigtimedwait(&pipe_, nullptr, &none) == SIGPIPE) {}
+        }
+        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+    NoSigpipe(const NoSigpipe&) = delete;
+    NoSigpipe& operator=(const NoSigpipe&) = delete;
+
+private:
+    sigset_t pipe_;
+    sigset_t old_;
+    bool wasPending_ = false;
+    bool blocked_ = false;
+};
+
 class X11Window : public Window {
 public:
     ~X11Window() override {
+        const NoSigpipe quiet;
         if (keyState_ != nullptr) xkb_state_unref(keyState_);
         if (keymap_ != nullptr) xkb_keymap_unref(keymap_);
         if (keyContext_ != nullptr) xkb_context_unref(keyContext_);
@@ -94,6 +129,7 @@ public:
     }
 
     bool create(void* parent, int width, int height) {
+        const NoSigpipe quiet;
         if (parent == nullptr) return false;  // hosts always give the window to open in
         connection_ = xcb_connect(nullptr, nullptr);
         if (connection_ == nullptr || xcb_connection_has_error(connection_)) return false;
@@ -157,6 +193,7 @@ public:
     }
 
     void takeKeyboardFocus() override {
+        const NoSigpipe quiet;
         if (gone()) return;
         xcb_change_window_attributes(connection_, window_, XCB_CW_EVENT_MASK, &kTypingMask);
         xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, window_, XCB_CURRENT_TIME);
@@ -165,6 +202,7 @@ public:
 
     // The keys go back to the host's window.
     void releaseKeyboardFocus() override {
+        const NoSigpipe quiet;
         if (gone()) return;
         xcb_change_window_attributes(connection_, window_, XCB_CW_EVENT_MASK, &kEventMask);
         hasFocus_ = false;
@@ -173,6 +211,7 @@ public:
     }
 
     void present(const Image& image, const CRect& area) override {
+        const NoSigpipe quiet;
         if (gone()) return;
         const CRect r = area.intersect(
             {0, 0, std::min(width_, image.width()), std::min(height_, image.height())});
@@ -199,6 +238,7 @@ public:
     }
 
     bool pumpEvents(WindowEvents& sink) override {
+        const NoSigpipe quiet;
         if (gone()) return false;
         while (xcb_generic_event_t* e = xcb_poll_for_event(connection_)) {
             deliver(e, &sink);
@@ -217,6 +257,7 @@ public:
     }
 
     bool trackMouse(MouseState& state) override {
+        const NoSigpipe quiet;
         if (gone()) return false;
         xcb_flush(connection_);
         bool moved = false;
@@ -242,6 +283,7 @@ public:
 
     // From the motion events: no round trip to the server on every idle.
     bool mousePosition(CPoint& where) override {
+        const NoSigpipe quiet;
         if (gone() || !pointerInside_) return false;
         where = track_.where;
         return true;
@@ -325,6 +367,13 @@ private:
                 const CRect r{x->x, x->y, x->x + x->width, x->y + x->height};
                 exposedArea_ = exposedArea_.unite(r);
                 exposed_ = true;
+                return false;
+            }
+            case XCB_ENTER_NOTIFY: {
+                // A pointer that comes in and rests shows its hint without moving on.
+                auto* n = reinterpret_cast<xcb_enter_notify_event_t*>(e);
+                track_.where = {n->event_x, n->event_y};
+                pointerInside_ = true;
                 return false;
             }
             case XCB_LEAVE_NOTIFY:

@@ -112,6 +112,10 @@ bool PluginBase::beginEdit(VstInt32 index) {
 bool PluginBase::endEdit(VstInt32 index) {
     return callHost(audioMasterEndEdit, index) != 0;
 }
+bool PluginBase::sizeWindow(VstInt32 width, VstInt32 height) {
+    return callHost(audioMasterSizeWindow, width, height) != 0;
+}
+
 bool PluginBase::updateDisplay() {
     return callHost(audioMasterUpdateDisplay) != 0;
 }

@@ -91,6 +91,8 @@ public:
     bool beginEdit(VstInt32 index);
     bool endEdit(VstInt32 index);
     bool updateDisplay();
+    // audioMasterSizeWindow: asks the host to make the editor's window this large.
+    bool sizeWindow(VstInt32 width, VstInt32 height);
     bool getHostVendorString(char* text);
     bool getHostProductString(char* text);
     VstInt32 getHostVendorVersion();

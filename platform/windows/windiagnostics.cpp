@@ -33,13 +33,12 @@ std::string utf8(const wchar_t* text, int length) {
     return out;
 }
 
-// The "Flags" value of an open key, when it is a 4-byte word.
-bool readWord(HKEY key, DWORD& value, LONG& status) {
+// A value of an open key ("Flags" unless named), when it is a 4-byte word.
+bool readWord(HKEY key, DWORD& value, LONG& status, const wchar_t* name = kSettingsValue) {
     DWORD type = 0;
     DWORD size = sizeof(value);
     DWORD read = 0;
-    status = RegQueryValueExW(key, kSettingsValue, nullptr, &type, reinterpret_cast<BYTE*>(&read),
-                              &size);
+    status = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&read), &size);
     if (status != ERROR_SUCCESS || type != REG_DWORD || size != sizeof(read)) return false;
     value = read;
     return true;
@@ -157,7 +156,36 @@ bool writeFile(const std::wstring& path, const std::string& text) {
 
 }  // namespace
 
+constexpr wchar_t kZoomValue[] = L"Zoom";
+
 namespace platform {
+
+// The zoom is each user's own: read from the machine's key when one was stored there for all,
+// else from the user's; written only under the user's key, beside its "Flags".
+int loadZoom() {
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(root, kSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) continue;
+        DWORD value = 0;
+        LONG status = ERROR_SUCCESS;
+        const bool found = readWord(key, value, status, kZoomValue);
+        RegCloseKey(key);
+        if (found && (value == 100 || value == 150 || value == 200)) return static_cast<int>(value);
+    }
+    return 0;
+}
+
+void storeZoom(int zoom) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+        return;
+    }
+    const DWORD value = static_cast<DWORD>(zoom);
+    RegSetValueExW(key, kZoomValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                   sizeof(value));
+    RegCloseKey(key);
+}
 
 uint32_t loadSettingsWord() {
     DWORD value = kDefaultSettingsWord;

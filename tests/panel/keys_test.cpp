@@ -153,6 +153,14 @@ TEST_F(CommandTest, KeysOnTheWindowTypeIntoTheField) {
 TEST_F(CommandTest, StripSlidesOpenForTheUpperSoundsAndPlaysThem) {
     open();
     selectSound(14);
+    // Drawing does not move the strip (a covered panel draws nothing); each idle steps it.
+    const float first = editor->strip()->getValue();
+    EXPECT_GT(first, 0.0f);
+    for (int i = 0; i < 30; ++i) {
+        editor->strip()->setDirty();
+        frame().redraw();
+    }
+    EXPECT_EQ(editor->strip()->getValue(), first);
     int redraws = 0;
     while (editor->strip()->getSpeed() != 0.0f && redraws < 60) {
         editor->idle();
@@ -196,6 +204,47 @@ TEST_F(CommandTest, StripSlidesOpenForTheUpperSoundsAndPlaysThem) {
     EXPECT_TRUE(recorder->midi.empty());
     idleUntilStripStops();
     EXPECT_EQ(editor->strip()->getValue(), 0.0f);
+}
+
+TEST_F(CommandTest, HostNotesLightTheirSoundUntilItEnds) {
+    open();
+    selectSound(14);  // the strip lights only the selected sound's notes
+    idleUntilStripStops();
+    const vst2::VstMidiEvent notes[2] = {
+        {vst2::kVstMidiType, 32, 0, 0, 0, 0, {char(0x90), 38, 100, 0}, 0, 0, 0, 0},
+        {vst2::kVstMidiType, 32, 10, 0, 0, 0, {char(0x95), 38, 60, 0}, 0, 0, 0, 0}};
+    vst2::VstEvents events{2, 0, {(vst2::VstEvent*)&notes[0], (vst2::VstEvent*)&notes[1]}};
+    plugin->processEvents(&events);
+    // Nothing lights before the audio thread has published a block.
+    editor->idle();
+    EXPECT_FALSE(editor->soundKeys()->isActive(2));
+    render(512);
+    editor->idle();
+    for (int s = 0; s < kNumSounds; ++s) EXPECT_EQ(editor->soundKeys()->isActive(s), s == 2) << s;
+    for (int k = 0; k < CHKeys::kKeys; ++k) EXPECT_FALSE(editor->strip()->isKeyLit(k)) << k;
+    // The light goes out once both voices have faded, within the sound's length.
+    int blocks = 0;
+    auto sounding = [&] {
+        for (int v = 0; v < kNumVoices; ++v) {
+            if (plugin->voiceDisplayLevel(v) > 0.01f) return true;
+        }
+        return false;
+    };
+    while (sounding() && blocks < 20 * 44100 / 512) {
+        render(512);
+        ++blocks;
+    }
+    ASSERT_FALSE(sounding());
+    editor->idle();
+    EXPECT_FALSE(editor->soundKeys()->isActive(2));
+    // A resume silences the voices, and with them the lights.
+    plugin->processEvents(&events);
+    render(512);
+    editor->idle();
+    EXPECT_TRUE(editor->soundKeys()->isActive(2));
+    plugin->resume();
+    editor->idle();
+    EXPECT_FALSE(editor->soundKeys()->isActive(2));
 }
 
 TEST_F(CommandTest, StripLightsTheKeysThatSound) {

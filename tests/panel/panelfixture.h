@@ -1,5 +1,6 @@
 // A plug-in instance with its panel open on the offscreen window, and a host callback that
-// records what the panel sends to the host (automation and edit brackets).
+// records what the panel sends to the host (automation and edit brackets). The settings file
+// lives in a temporary home folder.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,11 +14,12 @@
 #include "params/utilities.h"
 #include "plugin/drumsynth.h"
 #include "shared/outofmemory.h"
+#include "temphome.h"
 
 namespace drubel::test {
 
 struct HostCall {
-    int opcode;  // audioMasterAutomate, audioMasterBeginEdit or audioMasterEndEdit
+    int opcode;  // audioMasterAutomate, BeginEdit, EndEdit or SizeWindow
     int index;
     float value;
     bool operator==(const HostCall& o) const {
@@ -31,7 +33,7 @@ inline std::vector<HostCall>& hostCalls() {
 }
 
 inline vst2::VstIntPtr recordingHost(vst2::AEffect*, vst2::VstInt32 opcode, vst2::VstInt32 index,
-                                     vst2::VstIntPtr, void*, float opt) {
+                                     vst2::VstIntPtr value, void*, float opt) {
     switch (opcode) {
         case vst2::audioMasterVersion:
             return 2400;
@@ -40,6 +42,9 @@ inline vst2::VstIntPtr recordingHost(vst2::AEffect*, vst2::VstInt32 opcode, vst2
         case vst2::audioMasterEndEdit:
             hostCalls().push_back(
                 {opcode, index, opcode == vst2::audioMasterAutomate ? opt : 0.0f});
+            return 1;
+        case vst2::audioMasterSizeWindow:  // width, height
+            hostCalls().push_back({opcode, index, static_cast<float>(value)});
             return 1;
         default:
             return 0;
