@@ -1,6 +1,8 @@
 #include "gui/bitmap.h"
 
 #include <climits>
+#include <memory>
+#include <mutex>
 
 #include "gui/resources.h"
 
@@ -55,17 +57,38 @@ CBitmap::CBitmap(int resourceId) : resourceId_(resourceId) {
     }
 }
 
+namespace {
+
+constexpr int kFirstPicture = 128;
+constexpr int kPictures = 25;  // ids 128 to 152
+
+// Decoded pictures for the whole process, by id and zoom: written once under the lock, never
+// changed or freed before the library's static destruction.
+struct SharedPictures {
+    std::mutex lock;
+    std::unique_ptr<Image> images[kPictures][3];
+};
+
+SharedPictures& sharedPictures() {
+    static SharedPictures pictures;
+    return pictures;
+}
+
+}  // namespace
+
 const Image& CBitmap::imageAt(int zoom) const {
+    static const Image none;
     const int slot = zoom == 100 ? 0 : zoom == 150 ? 1 : zoom == 200 ? 2 : -1;
-    if (slot < 0 || !isLoaded()) {
-        static const Image none;
-        return none;
+    const int picture = resourceId_ - kFirstPicture;
+    if (slot < 0 || !isLoaded() || picture < 0 || picture >= kPictures) return none;
+    if (images_[slot] == nullptr) {
+        SharedPictures& shared = sharedPictures();
+        std::lock_guard<std::mutex> hold(shared.lock);
+        std::unique_ptr<Image>& image = shared.images[picture][slot];
+        if (!image) image = std::make_unique<Image>(decode(findResource(resourceId_, zoom)));
+        images_[slot] = image.get();
     }
-    if (!decoded_[slot]) {
-        decoded_[slot] = true;
-        images_[slot] = decode(findResource(resourceId_, zoom));
-    }
-    return images_[slot];
+    return *images_[slot];
 }
 
 void CBitmap::forget() {

@@ -1,5 +1,6 @@
 // A picture of the plug-in, decoded from its embedded PNG by resource id, reference counted:
 // it starts with one reference, `remember` adds one, `forget` drops one and deletes it at none.
+// The decoded pixels themselves are shared by every bitmap of the process (see imageAt).
 #pragma once
 
 #include <cstdint>
@@ -24,9 +25,10 @@ public:
     int getWidth() const { return width_; }
     int getHeight() const { return height_; }
     const Image& image() const { return imageAt(100); }
-    // The picture drawn for a zoom of 100, 150 or 200 percent, decoded at its first use (a
-    // zoomed panel never decodes the pictures of 100 %); an invalid image for another zoom. GUI
-    // thread only.
+    // The picture drawn for a zoom of 100, 150 or 200 percent, decoded at its first use in the
+    // process (a zoomed panel never decodes the pictures of 100 %) and kept, immutable, until
+    // the library is unloaded, so that a panel opened again does not decode again; an invalid
+    // image for another zoom. Any thread: the decoding is serialised.
     const Image& imageAt(int zoom) const;
 
 private:
@@ -35,8 +37,7 @@ private:
     int references_ = 1;
     int width_ = 0;
     int height_ = 0;
-    mutable Image images_[3];  // 100, 150 and 200 percent
-    mutable bool decoded_[3] = {};
+    mutable const Image* images_[3] = {};  // 100, 150 and 200 percent, from the shared store
 };
 
 }  // namespace gui
