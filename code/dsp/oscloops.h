@@ -50,39 +50,72 @@ constexpr WeightPairs kWeightPairs{};
 
 // A sample reads its two table values in one load and converts them in one instruction; the
 // sum is t[i] * w[f] + t[i + 1] * w[255 - f], as in the plain form.
+#if defined(__SSE2__)
+inline __m128d wavePair(const float* t, uint32_t phase) {
+    const __m128d x = _mm_cvtps_pd(
+        _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + (phase >> 18)))));
+    return _mm_mul_pd(x, _mm_load_pd(kWeightPairs.w[(phase >> 10) & 255u]));
+}
+
+inline float waveSample(const float* t, uint32_t phase) {
+    const __m128d y = wavePair(t, phase);
+    return _mm_cvtss_f32(_mm_cvtsd_ss(_mm_setzero_ps(), _mm_add_sd(y, _mm_unpackhi_pd(y, y))));
+}
+
+// Two samples: both sums in one addition, both roundings to float in one conversion.
+inline void waveTwo(const float* t, uint32_t phase0, uint32_t phase1, float* out) {
+    const __m128d y0 = wavePair(t, phase0);
+    const __m128d y1 = wavePair(t, phase1);
+    const __m128d v = _mm_add_pd(_mm_unpacklo_pd(y0, y1), _mm_unpackhi_pd(y0, y1));
+    _mm_storel_pi(reinterpret_cast<__m64*>(out), _mm_cvtpd_ps(v));
+}
+#else
 inline float waveSample(const float* t, uint32_t phase) {
     const uint32_t i = phase >> 18;
     const uint32_t f = (phase >> 10) & 255u;
-#if defined(__SSE2__)
-    const __m128d x =
-        _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + i))));
-    const __m128d y = _mm_mul_pd(x, _mm_load_pd(kWeightPairs.w[f]));
-    return _mm_cvtss_f32(_mm_cvtsd_ss(_mm_setzero_ps(), _mm_add_sd(y, _mm_unpackhi_pd(y, y))));
-#else
     return static_cast<float>(double(t[i]) * kWeightPairs.w[f][0] +
                               double(t[i + 1]) * kWeightPairs.w[f][1]);
-#endif
 }
+
+inline void waveTwo(const float* t, uint32_t phase0, uint32_t phase1, float* out) {
+    out[0] = waveSample(t, phase0);
+    out[1] = waveSample(t, phase1);
+}
+#endif
 
 inline void waveSpan(WaveSpan& s, float* out, int32_t count) {
     constexpr uint32_t kMask = (1u << 27) - 1;
     const float* t = s.table;
     const uint32_t step = s.step;
     uint32_t phase = s.phase;
+    int32_t k = 0;
     if (s.fmIn != nullptr) {
         const double scale = s.fmScale;
         const float* fm = s.fmIn;
-        for (int32_t k = 0; k < count; ++k) {
-            out[k] = waveSample(t, phase);
-            // Round to nearest even through 1.5 * 2^52, keeping the low 32 bits (as
-            // Oscillator::roundToInt32).
-            const double shifted = fm[k] * scale + 6755399441055744.0;
+        // Round to nearest even through 1.5 * 2^52, keeping the low 32 bits (as
+        // Oscillator::roundToInt32).
+        auto advance = [&](int32_t at) {
+            const double shifted = fm[at] * scale + 6755399441055744.0;
             uint64_t bits;
             std::memcpy(&bits, &shifted, sizeof bits);
-            phase = (phase + (step + static_cast<uint32_t>(bits))) & kMask;
+            return step + static_cast<uint32_t>(bits);
+        };
+        for (; k + 2 <= count; k += 2) {
+            const uint32_t next = (phase + advance(k)) & kMask;
+            waveTwo(t, phase, next, out + k);
+            phase = (next + advance(k + 1)) & kMask;
+        }
+        if (k < count) {
+            out[k] = waveSample(t, phase);
+            phase = (phase + advance(k)) & kMask;
         }
     } else {
-        for (int32_t k = 0; k < count; ++k) {
+        for (; k + 2 <= count; k += 2) {
+            const uint32_t next = (phase + step) & kMask;
+            waveTwo(t, phase, next, out + k);
+            phase = (next + step) & kMask;
+        }
+        if (k < count) {
             out[k] = waveSample(t, phase);
             phase = (phase + step) & kMask;
         }
