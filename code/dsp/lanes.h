@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "dsp/filterrun.h"
+#include "dsp/oscloops.h"
 #include "dsp/voiceloops.h"
 
 namespace drubel {
@@ -60,6 +61,9 @@ struct LaneKernels {
     void (*amp)(const AmpGains& g, float* left, float* right, float* send, const float* signal,
                 const float* env, int32_t count);
     void (*outputs)(OutputLanes& lanes, int32_t count);
+    // The oscillator loops of dsp/oscloops.h (one voice at a time).
+    void (*wave)(WaveSpan& span, float* out, int32_t count);
+    void (*noise)(NoiseSpan& span, float* out, int32_t count);
 };
 
 // Whether this CPU runs the set; plain always does.

@@ -32,6 +32,8 @@ const LaneKernels kLaneKernelsAvx512 = {8,
                                         &mixSamples,
                                         &driveSamples,
                                         &ampSamples,
-                                        &lanes_avx512::outputKernel};
+                                        &lanes_avx512::outputKernel,
+                                        &waveSpan,
+                                        &noiseSpan};
 
 }  // namespace drubel

@@ -27,8 +27,14 @@ namespace lanes_sse2 {
 }  // namespace lanes_sse2
 
 extern const LaneKernels kLaneKernelsSse2;
-const LaneKernels kLaneKernelsSse2 = {
-    8,           &lanes_sse2::filterKernel, &lanes_sse2::envelopeKernel, &mixSamples, &driveSamples,
-    &ampSamples, &lanes_sse2::outputKernel};
+const LaneKernels kLaneKernelsSse2 = {8,
+                                      &lanes_sse2::filterKernel,
+                                      &lanes_sse2::envelopeKernel,
+                                      &mixSamples,
+                                      &driveSamples,
+                                      &ampSamples,
+                                      &lanes_sse2::outputKernel,
+                                      &waveSpan,
+                                      &noiseSpan};
 
 }  // namespace drubel

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "dsp/dsp.h"
+#include "dsp/lanes.h"
 
 namespace drubel {
 
@@ -458,14 +459,22 @@ void renderRecording(Running& r, float* out, const float* fmIn, int32_t count, c
 
 }  // namespace
 
-void Oscillator::renderSpan(Running& r, float* out, const float* fmIn, int32_t count) const {
+// A span is at most one control block. With kernels, the wavetables and the unfiltered noise run
+// in the loops compiled for the instruction set in use.
+void Oscillator::renderSpan(Running& r, float* out, const float* fmIn, int32_t count,
+                            const LaneKernels* kernels) const {
     const bool fm = r.fmDepth > 0.0f;
     switch (shape) {
         case kTriangle:
         case kSine:
         case kSquare:
         case kSawtooth:
-            if (fm) {
+            if (kernels != nullptr) {
+                WaveSpan span{r.table, fm ? fmIn : nullptr, double(r.fmDepth) * kPhaseScale,
+                              static_cast<uint32_t>(r.phaseStep), r.phase};
+                kernels->wave(span, out, count);
+                r.phase = span.phase;
+            } else if (fm) {
                 renderWave<true>(r, out, fmIn, count, waves->lerpWeights);
             } else {
                 renderWave<false>(r, out, fmIn, count, waves->lerpWeights);
@@ -479,7 +488,14 @@ void Oscillator::renderSpan(Running& r, float* out, const float* fmIn, int32_t c
             }
             break;
         case kNoise:
-            if (r.gated) {
+            if (kernels != nullptr && !r.gated && r.g2 == 0.0) {
+                NoiseSpan span{r.g0, r.g1, r.seed, r.noiseRaw, r.noiseWhite, r.noiseOut};
+                kernels->noise(span, out, count);
+                r.seed = span.seed;
+                r.noiseRaw = span.raw;
+                r.noiseWhite = span.white;
+                r.noiseOut = span.out;
+            } else if (r.gated) {
                 renderNoiseForm<true>(r, out, fmIn, count);
             } else {
                 renderNoiseForm<false>(r, out, fmIn, count);
@@ -498,6 +514,7 @@ void Oscillator::renderSpan(Running& r, float* out, const float* fmIn, int32_t c
 void Oscillator::process(float* out, const float* fmIn, const float* pitchEnv, const float* fmEnv,
                          int32_t count) {
     if (count <= 0) return;
+    const LaneKernels* kernels = laneKernels();
     Running r = load();
     int32_t open = blockRemaining;
     int32_t done = 0;
@@ -506,7 +523,7 @@ void Oscillator::process(float* out, const float* fmIn, const float* pitchEnv, c
         // except by the noise, which keeps no per-block values.
         done = std::min(count, open);
         if (shape == kNoise) setNoiseCoefficients(r, pitchEnv[0], fmEnv[0]);
-        renderSpan(r, out, fmIn, done);
+        renderSpan(r, out, fmIn, done, kernels);
         open -= done;
         if (open == 0) endBlock(r);
     }
@@ -515,13 +532,13 @@ void Oscillator::process(float* out, const float* fmIn, const float* pitchEnv, c
         // Whole blocks inside one call stir the phase's low bits into the random state, as the
         // instrument always has; the step statistics do not change.
         if (shape == kSampleHold) r.seed |= r.phase & 31u;
-        renderSpan(r, out + done, fmIn + done, kControlBlock);
+        renderSpan(r, out + done, fmIn + done, kControlBlock, kernels);
         endBlock(r);
         done += kControlBlock;
     }
     if (done < count) {
         beginBlock(r, pitchEnv[done], fmEnv[done]);
-        renderSpan(r, out + done, fmIn + done, count - done);
+        renderSpan(r, out + done, fmIn + done, count - done, kernels);
         open = kControlBlock - (count - done);
     }
     blockRemaining = open;

@@ -11,6 +11,8 @@
 
 namespace drubel {
 
+struct LaneKernels;
+
 class Oscillator {
 public:
     enum Shape : int32_t {
@@ -95,7 +97,8 @@ private:
     void store(const Running& r);
     void beginBlock(Running& r, float pitchEnvValue, float fmEnvValue) const;
     void setNoiseCoefficients(Running& r, float pitchEnvValue, float fmEnvValue) const;
-    void renderSpan(Running& r, float* out, const float* fmIn, int32_t count) const;
+    void renderSpan(Running& r, float* out, const float* fmIn, int32_t count,
+                    const LaneKernels* kernels) const;
     void endBlock(Running& r) const;
     float plainSample(Running& r, float fm) const;
 
