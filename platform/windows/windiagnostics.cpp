@@ -160,10 +160,10 @@ constexpr wchar_t kZoomValue[] = L"Zoom";
 
 namespace platform {
 
-// The zoom is each user's own: read from the machine's key when one was stored there for all,
-// else from the user's; written only under the user's key, beside its "Flags".
+// The zoom is each user's own choice: read from the user's key, else from one stored for all
+// under the machine's key; written only under the user's key, beside its "Flags".
 int loadZoom() {
-    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+    for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
         HKEY key = nullptr;
         if (RegOpenKeyExW(root, kSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) continue;
         DWORD value = 0;
