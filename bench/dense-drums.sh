@@ -12,11 +12,7 @@ build=${1:-$root/build}
 runs=${2:-7}
 kit=${3:-1}
 font=/usr/share/sounds/sf2/FluidR3_GM.sf2
-if ! command -v fluidsynth >/dev/null || [ ! -f "$font" ]; then
-    sudo=""
-    [ "$(id -u)" = 0 ] || sudo=sudo
-    $sudo apt-get install -y fluidsynth fluid-soundfont-gm >/dev/null
-fi
+"$root/scripts/install-packages.sh" fluidsynth fluid-soundfont-gm
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

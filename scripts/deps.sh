@@ -4,18 +4,9 @@ set -euo pipefail
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           clang-format libsndfile1-dev zlib1g-dev sox clang libclang-rt-14-dev)
 packages+=(libxcb1-dev libstb-dev libcairo2-dev fonts-liberation2 xvfb xdotool)  # panel
-packages+=(libcairo2-dev libfreetype-dev fonts-liberation2 hydrogen libxml2-utils help2man python3)
+packages+=(libfreetype-dev hydrogen libxml2-utils help2man python3)  # renderer pictures, exports
 packages+=(lv2-dev liblilv-dev lilv-utils sordi)  # the LV2 bundle, its lilv host test and validator
 packages+=(fluidsynth fluid-soundfont-gm)  # recorded drums that calibrate the sound report
 packages+=(libxkbcommon-x11-dev libxcb-xkb-dev)  # the panel's typing
 [ $# -eq 0 ] || packages=("$@")  # main.sh names only what a user's build needs
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
-fi
+"$(dirname "$0")/install-packages.sh" "${packages[@]}"

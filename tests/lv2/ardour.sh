@@ -10,12 +10,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 bundle=$(realpath "$1")
-if ! command -v ardour7-lua > /dev/null || ! command -v python3 > /dev/null; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq ardour python3 > /dev/null
-fi
+"$here/../../scripts/install-packages.sh" ardour python3
 work=$(mktemp -d)
 # KEEP=1 keeps the work folder, to look at what Ardour left.
 [ -n "${KEEP:-}" ] || trap 'rm -rf "$work"' EXIT
