@@ -5,6 +5,7 @@
 # Usage: panel.sh build-win64 build-win32
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
+. "$root/tests/windows/verdict.sh"
 "$root/scripts/install-packages.sh" xvfb
 golden=$root/tests/panel/golden/panel.png
 work=$(mktemp -d)
@@ -42,10 +43,6 @@ for dir in "$@"; do
         "$(windows_path "$dir")") 2>&1 | tr -d '\r' > "$log" || status=$?
     wineserver -w
     grep -E '^(FAIL|  |panel|drag|wheel)' "$log" || true
-    summary=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$log" | tail -1 || true)
-    echo "$name panel: ${summary:-no result line under wine (exit status $status)}"
-    if [ -z "$summary" ] || [ "${summary#* passed, }" != "0 failed" ] || [ $status -ne 0 ]; then
-        fail=1
-    fi
+    wine_verdict "$name panel" "$log" $status || fail=1
 done
 exit $fail

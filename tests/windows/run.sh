@@ -6,6 +6,7 @@
 # each DLL's panel shows the Linux panel's picture and takes the mouse.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
+. "$root/tests/windows/verdict.sh"
 build=${1:-${DRUBEL_BUILD_DIR:-$root/build}}
 win64=${DRUBEL_WIN64_DIR:-$root/build-win64}
 win32=${DRUBEL_WIN32_DIR:-$root/build-win32}
@@ -76,11 +77,7 @@ for dir in "$win64" "$win32"; do
             winhost-reference.txt) 2>&1 | tr -d '\r' > "$log" || status=$?
         wineserver -w
         grep -E '^(FAIL|  |equal)' "$log" || true
-        summary=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$log" | tail -1 || true)
-        echo "$name ($isa lanes): ${summary:-no result line under wine (exit status $status)}"
-        if [ -z "$summary" ] || [ "${summary#* passed, }" != "0 failed" ] || [ $status -ne 0 ]; then
-            fail=1
-        fi
+        wine_verdict "$name ($isa lanes)" "$log" $status || fail=1
     done
 done
 # The panel in a window of each DLL, under an Xvfb of its own.
