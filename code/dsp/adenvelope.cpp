@@ -314,40 +314,38 @@ double AdEnvelope::beginLanes(float* buffer, int32_t count, int32_t& done) {
 }
 
 // The chunk renderChunk would render in one loop; the attack's y + step is y * 1 - (-step),
-// which IEEE arithmetic gives exactly, and idle is 0 * 0 - 0 from level 0.
-bool AdEnvelope::laneRecurrence(double& level, double& m, double& c) const {
+// which IEEE arithmetic gives exactly, and idle is 0 * 0 - 0 from level 0. The thresholds are
+// renderChunk's: the attack crosses at level >= 1, a curve and a tail at level <= their end,
+// which is -level >= -end (negation is exact, and a NaN crosses neither), idle never.
+bool AdEnvelope::laneRecurrence(double& level, double& m, double& c, double& sign,
+                                double& limit) const {
+    sign = -1.0;
     switch (state_) {
         case kAttack:
             if (attackStep_ > kChunkAttackStepLimit) return false;
             m = 1.0;
             c = -static_cast<double>(attackStep_);
+            sign = 1.0;
+            limit = 1.0;
             return true;
         case kDecayCurve:
         case kReleaseCurve:
+            m = multiplier_;
+            c = subtrahend_;
+            limit = -static_cast<double>(endLevel_);
+            return true;
         case kDecayTail:
         case kReleaseTail:
             m = multiplier_;
             c = subtrahend_;
+            limit = -kSilence;
             return true;
         default:
             level = 0.0;
             m = 0.0;
             c = 0.0;
-            return true;
-    }
-}
-
-bool AdEnvelope::laneChunkHolds(double level) const {
-    switch (state_) {
-        case kAttack:
-            return !(level >= 1.0);
-        case kDecayCurve:
-        case kReleaseCurve:
-            return !(level <= static_cast<double>(endLevel_));
-        case kDecayTail:
-        case kReleaseTail:
-            return !(level <= kSilence);
-        default:
+            sign = 1.0;
+            limit = HUGE_VAL;
             return true;
     }
 }

@@ -47,12 +47,12 @@ public:
     // Lane rendering (the envelopes of several voices at once): process() taken apart, so that a
     // caller can run the 32-sample chunks of many envelopes together. beginLanes renders up to
     // the scheduled release and returns the level and, in `done`, the first sample of the first
-    // chunk; each chunk is either the recurrence level * m - c of laneRecurrence, checked by
-    // laneChunkHolds (else rendered again from its start by renderAlone), or renderAlone itself;
-    // endLanes renders the last count - done samples and returns what process returns.
+    // chunk; each chunk is either the recurrence level * m - c of laneRecurrence, which holds
+    // unless sign * level >= limit at the chunk's end (else it is rendered again from its start
+    // by renderAlone), or renderAlone itself; endLanes renders the last count - done samples and
+    // returns what process returns.
     double beginLanes(float* buffer, int32_t count, int32_t& done);
-    bool laneRecurrence(double& level, double& m, double& c) const;
-    bool laneChunkHolds(double level) const;
+    bool laneRecurrence(double& level, double& m, double& c, double& sign, double& limit) const;
     void renderAlone(float* buffer, int32_t count, double& level) {
         renderSamples(buffer, count, level);
     }

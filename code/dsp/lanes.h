@@ -31,11 +31,18 @@ struct FilterLanes {
     int32_t length[kFilterLanes];
 };
 
-// One chunk of the envelopes of a group: level = level * m - c, each sample written to out.
+// The envelopes of a group in chunks of kEnvelopeLaneChunk samples: level = level * m - c, each
+// sample written to out (chunk after chunk); a chunk in which sign * level >= limit at its end
+// has crossed the lane's threshold, and the kernel stops after it, with each lane's level before
+// that chunk in start.
+constexpr int32_t kEnvelopeLaneChunk = 32;
 struct EnvelopeLanes {
     alignas(64) double level[kEnvelopeLanes];
     alignas(64) double m[kEnvelopeLanes];
     alignas(64) double c[kEnvelopeLanes];
+    alignas(64) double sign[kEnvelopeLanes];
+    alignas(64) double limit[kEnvelopeLanes];
+    alignas(64) double start[kEnvelopeLanes];
     float* out[kEnvelopeLanes];
 };
 
@@ -53,7 +60,8 @@ struct OutputLanes {
 struct LaneKernels {
     int32_t group;  // voices in a group (kFilterLanes)
     void (*filter)(FilterLanes& lanes, int32_t count);
-    void (*envelopes)(EnvelopeLanes& lanes, int32_t count);
+    // Returns the chunks rendered: `chunks`, or fewer when a lane crossed its threshold.
+    int32_t (*envelopes)(EnvelopeLanes& lanes, int32_t chunks);
     // The loops of dsp/voiceloops.h.
     void (*mix)(const MixGains& g, float* io, const float* osc2, const float* levelEnv,
                 const float* crack, int32_t count);

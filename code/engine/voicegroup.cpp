@@ -3,6 +3,8 @@
 // for the whole group at once in the lane kernels.
 #include "engine/voicegroup.h"
 
+#include <algorithm>
+#include <cmath>
 #include <new>
 
 namespace drubel {
@@ -10,8 +12,7 @@ namespace drubel {
 namespace {
 
 constexpr int32_t kChunk = AdEnvelope::kLaneChunk;
-// Scratch: a filter input and an envelope input for unused lanes, then a chunk per envelope lane.
-constexpr int32_t kScratchChunks = kEnvelopeLanes * kChunk;
+static_assert(kChunk == kEnvelopeLaneChunk, "the envelopes' lane chunk is the envelope's own");
 
 }  // namespace
 
@@ -19,8 +20,8 @@ bool VoiceGroups::allocate(int32_t blockSize) {
     storage.reset();
     capacity = 0;
     const size_t perSlot = 7 * static_cast<size_t>(blockSize);
-    const size_t total = kFilterLanes * perSlot + 2 * static_cast<size_t>(blockSize) +
-                         static_cast<size_t>(kScratchChunks);
+    // Scratch: a filter input, an envelope input and an envelope output for unused lanes.
+    const size_t total = kFilterLanes * perSlot + 3 * static_cast<size_t>(blockSize);
     storage.reset(new (std::nothrow) float[total]());
     if (!storage) return false;
     float* p = storage.get();
@@ -159,38 +160,51 @@ void DrumVoice::renderLanes(DrumVoice* const* group, int32_t size, const int32_t
         buffer[l] = slots[l / 2].modulation[l % 2];
         level[l] = env[l]->beginLanes(buffer[l], length[l / 2], at[l]);
     }
+    // Each round runs, in one kernel call, as many whole chunks as every envelope in it has
+    // left, up to the first chunk in which one crossed its threshold; envelopes that cannot run
+    // in the kernel render one chunk alone. Unused lanes share one scratch block.
     EnvelopeLanes e;
     for (;;) {
         bool any = false;
+        int32_t chunks = count / kChunk;
         for (int32_t l = 0; l < 2 * width; ++l) {
             inKernel[l] = false;
             e.level[l] = e.m[l] = e.c[l] = 0.0;
-            e.out[l] = chunkScratch + l * kChunk;
+            e.sign[l] = 1.0;
+            e.limit[l] = HUGE_VAL;
+            e.out[l] = chunkScratch;
             if (l >= lanes || at[l] + kChunk > length[l / 2]) continue;
-            any = true;
-            double m;
-            double c;
-            if (env[l]->laneRecurrence(level[l], m, c)) {
+            if (env[l]->laneRecurrence(level[l], e.m[l], e.c[l], e.sign[l], e.limit[l])) {
+                any = true;
                 inKernel[l] = true;
                 e.level[l] = level[l];
-                e.m[l] = m;
-                e.c[l] = c;
                 e.out[l] = buffer[l] + at[l];
+                chunks = std::min(chunks, (length[l / 2] - at[l]) / kChunk);
             } else {
                 env[l]->renderAlone(buffer[l] + at[l], kChunk, level[l]);
                 at[l] += kChunk;
+                e.m[l] = e.c[l] = 0.0;
+                e.sign[l] = 1.0;
+                e.limit[l] = HUGE_VAL;
             }
         }
-        if (!any) break;
-        kernels.envelopes(e, kChunk);
+        if (!any) {
+            // Only envelopes rendered alone, if any: another round for them.
+            bool left = false;
+            for (int32_t l = 0; l < lanes; ++l) left = left || at[l] + kChunk <= length[l / 2];
+            if (!left) break;
+            continue;
+        }
+        const int32_t done = kernels.envelopes(e, chunks);
         for (int32_t l = 0; l < lanes; ++l) {
             if (!inKernel[l]) continue;
-            if (env[l]->laneChunkHolds(e.level[l])) {
+            at[l] += done * kChunk;
+            if (!(e.sign[l] * e.level[l] >= e.limit[l])) {
                 level[l] = e.level[l];
             } else {
-                env[l]->renderAlone(buffer[l] + at[l], kChunk, level[l]);
+                level[l] = e.start[l];
+                env[l]->renderAlone(buffer[l] + at[l] - kChunk, kChunk, level[l]);
             }
-            at[l] += kChunk;
         }
     }
     for (int32_t l = 0; l < lanes; ++l) {
