@@ -43,6 +43,7 @@ struct Case {
     int notesPerCall;          // new notes per processing call, at spread offsets
     bool syncedFilterLfo;      // every sound's filter LFO locked to the host's song position
     bool nullOutputs = false;  // outputs 2 and 5 left null by the host for a while
+    bool crackMoves = false;   // crack levels turned from 0 and back while notes sound
 };
 
 const Case kCases[] = {
@@ -57,6 +58,7 @@ const Case kCases[] = {
     {"random kit, 64 voices", 48000.0f, 256, 256, 64, -1, 8, true},
     {"random kit, 17 voices", 32000.0f, 333, 333, 17, -1, 4, false},
     {"kit 1, two outputs null", 48000.0f, 256, 256, 64, 0, 6, false, true},
+    {"kit 3, crack levels moved", 48000.0f, 256, 256, 64, 2, 4, false, false, true},
 };
 
 // The eight outputs of a few seconds of dense playing, one after the other.
@@ -116,6 +118,11 @@ std::vector<float> render(const Case& c, LaneIsa isa) {
             entries[i] = reinterpret_cast<vst2::VstEvent*>(&events[i]);
         }
         plugin->processEvents(header);
+        if (c.crackMoves && call % 5 == 2) {
+            // A crack heard only after its voice has played it silently for a while.
+            const int s = static_cast<int>(next(kNumSounds));
+            plugin->setParameter(soundParamIndex(s, kCrackLevel), (call / 5) % 2 ? 0.9f : 0.0f);
+        }
         float* outputs[kNumOutputs];
         for (int o = 0; o < kNumOutputs; ++o) {
             outputs[o] = out.data() + static_cast<size_t>(o) * total + done;

@@ -92,4 +92,21 @@ void CrackGenerator::process(float* buffer, int32_t count) {
     cycle_ = cycle;
 }
 
+bool CrackGenerator::uniformProduct(double level, float& sample, bool& steady) const {
+    const double ramp = ramp_;
+    const double step = rampStep_;
+    steady = step == 0.0 && ramp > 0.0;
+    if (steady) {
+        sample = static_cast<float>(ramp * ramp);
+        return true;
+    }
+    // With a step of at most 1 from a ramp within [-1, 1], the ramp stays there: every sample is
+    // finite and not negative, and its product with a zero is that zero.
+    if (level == 0.0 && step >= 0.0 && step <= 1.0 && ramp >= -1.0 && ramp <= 1.0) {
+        sample = 0.0f;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace drubel

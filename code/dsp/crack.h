@@ -25,6 +25,12 @@ public:
     // Writes count samples: the pulses, then 1.0 once the burst is over.
     void process(float* buffer, int32_t count);
 
+    // Whether every sample the next process() call writes gives the same product with `level`
+    // (a steady block, or a level of zero while the pulses stay within [0, 1]), and a sample
+    // that gives it; `steady` tells whether that call would only fill the block, leaving the
+    // state as it is.
+    bool uniformProduct(double level, float& sample, bool& steady) const;
+
 private:
     void computeStep();
 

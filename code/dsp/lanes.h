@@ -65,6 +65,8 @@ struct LaneKernels {
     // The loops of dsp/voiceloops.h.
     void (*mix)(const MixGains& g, float* io, const float* osc2, const float* levelEnv,
                 const float* crack, int32_t count);
+    void (*mixScaled)(const MixGains& g, float* io, const float* osc2, const float* levelEnv,
+                      double scale, int32_t count);
     void (*drive)(const DriveGains& g, float* buffer, int32_t count);
     void (*amp)(const AmpGains& g, float* left, float* right, float* send, const float* signal,
                 const float* env, int32_t count);

@@ -20,14 +20,10 @@ namespace lanes_avx2 {
 }  // namespace lanes_avx2
 
 extern const LaneKernels kLaneKernelsAvx2;
-const LaneKernels kLaneKernelsAvx2 = {8,
-                                      &lanes_avx2::filterKernel,
-                                      &lanes_avx2::envelopeKernel,
-                                      &mixSamples,
-                                      &driveSamples,
-                                      &ampSamples,
-                                      &lanes_avx2::outputKernel,
-                                      &waveSpan,
-                                      &noiseSpan};
+const LaneKernels kLaneKernelsAvx2 = {
+    8,           &lanes_avx2::filterKernel, &lanes_avx2::envelopeKernel,
+    &mixSamples, &mixSamplesScaled,         &driveSamples,
+    &ampSamples, &lanes_avx2::outputKernel, &waveSpan,
+    &noiseSpan};
 
 }  // namespace drubel

@@ -26,14 +26,10 @@ namespace lanes_avx512 {
 }  // namespace lanes_avx512
 
 extern const LaneKernels kLaneKernelsAvx512;
-const LaneKernels kLaneKernelsAvx512 = {8,
-                                        &lanes_avx512::filterKernel,
-                                        &lanes_avx512::envelopeKernel,
-                                        &mixSamples,
-                                        &driveSamples,
-                                        &ampSamples,
-                                        &lanes_avx512::outputKernel,
-                                        &waveSpan,
-                                        &noiseSpan};
+const LaneKernels kLaneKernelsAvx512 = {
+    8,           &lanes_avx512::filterKernel, &lanes_avx512::envelopeKernel,
+    &mixSamples, &mixSamplesScaled,           &driveSamples,
+    &ampSamples, &lanes_avx512::outputKernel, &waveSpan,
+    &noiseSpan};
 
 }  // namespace drubel

@@ -45,6 +45,25 @@ inline void mixSamples(const MixGains& g, float* io, const float* osc2, const fl
     }
 }
 
+// mixSamples for a block in which every crack sample gives the same factor (crackKeep + crack *
+// crackLevel, computed once by the caller as there): the same bits without the crack's samples.
+inline void mixSamplesScaled(const MixGains& g, float* io, const float* osc2, const float* levelEnv,
+                             double scale, int32_t count) {
+    const double osc1Level = g.osc1Level;
+    const double osc2Level = g.osc2Level;
+    const double depth = g.depth;
+    const double ringModLevel = g.ringModLevel;
+    for (int32_t i = 0; i < count; ++i) {
+        double e = levelEnv[i] * depth + osc2Level;
+        e = e < 0.0 ? 0.0 : e;
+        e = e > 1.0 ? 1.0 : e;
+        const double a = io[i];
+        const double b = osc2[i];
+        const double s = osc1Level * a + ringModLevel * a * b + e * b;
+        io[i] = static_cast<float>(s * scale);
+    }
+}
+
 // Above the ceiling: ceiling, else below the floor: floor (the ceiling wins when the limits
 // cross). A NaN compares false both times and passes through.
 inline float driveSample(float x, double gain, double upper, double lower) {

@@ -216,12 +216,24 @@ void DrumVoice::renderLanes(DrumVoice* const* group, int32_t size, const int32_t
         DrumVoice& v = *group[s];
         const int32_t n = length[s];
         float* const* m = slots[s].modulation;
-        v.crack.process(m[2], n);
+        // A crack whose every sample gives the mixer the same factor is not read sample by
+        // sample; a steady one is not even written.
+        const MixGains gains = v.mixer.gains();
+        float crackSample;
+        bool steady;
+        const bool uniform = v.crack.uniformProduct(gains.crackLevel, crackSample, steady);
+        if (!steady) v.crack.process(m[2], n);
         v.osc2.process(slots[s].osc2, slots[s].mix, m[v.osc2PitchEnvSource],
                        m[v.osc2PitchEnvSource], n);
         v.osc1.process(slots[s].mix, slots[s].osc2, m[v.osc1PitchEnvSource], m[v.osc1FmEnvSource],
                        n);
-        kernels.mix(v.mixer.gains(), slots[s].mix, slots[s].osc2, m[v.osc2LevelEnvSource], m[2], n);
+        if (uniform) {
+            const double scale = gains.crackKeep + crackSample * gains.crackLevel;
+            kernels.mixScaled(gains, slots[s].mix, slots[s].osc2, m[v.osc2LevelEnvSource], scale,
+                              n);
+        } else {
+            kernels.mix(gains, slots[s].mix, slots[s].osc2, m[v.osc2LevelEnvSource], m[2], n);
+        }
     }
 
     // Filters; unused lanes filter silence in the scratch buffer.
