@@ -28,7 +28,7 @@ namespace lanes_avx512 {
 extern const LaneKernels kLaneKernelsAvx512;
 const LaneKernels kLaneKernelsAvx512 = {
     8,           &lanes_avx512::filterKernel, &lanes_avx512::envelopeKernel,
-    &mixSamples, &mixSamplesScaled,           &driveSamples,
+    &mixSamples, &mixSamplesScaled,           &lanes_avx512::driveKernel,
     &ampSamples, &lanes_avx512::outputKernel, &waveSpan,
     &noiseSpan};
 

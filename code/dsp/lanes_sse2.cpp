@@ -29,7 +29,7 @@ namespace lanes_sse2 {
 extern const LaneKernels kLaneKernelsSse2;
 const LaneKernels kLaneKernelsSse2 = {
     8,           &lanes_sse2::filterKernel, &lanes_sse2::envelopeKernel,
-    &mixSamples, &mixSamplesScaled,         &driveSamples,
+    &mixSamples, &mixSamplesScaled,         &lanes_sse2::driveKernel,
     &ampSamples, &lanes_sse2::outputKernel, &waveSpan,
     &noiseSpan};
 
