@@ -42,7 +42,7 @@ for dir in "$@"; do
     (cd "$dir" && timeout 120 wine drubel_winpanel.exe drubel.dll "$(windows_path "$golden")" \
         "$(windows_path "$dir")") 2>&1 | tr -d '\r' > "$log" || status=$?
     wineserver -w
-    grep -E '^(FAIL|  |panel|drag|wheel)' "$log" || true
+    grep -E '^(FAIL|  |panel|drag|wheel|rename)' "$log" || true
     wine_verdict "$name panel" "$log" $status || fail=1
 done
 exit $fail

@@ -3,8 +3,9 @@
 // do, captures each window's client area with BitBlt and compares it with the Linux panel's
 // golden image pixel for pixel. Input comes from a second thread while the host idles, as a
 // user's would: posted messages drag and Ctrl-click a knob of one panel, open a menu on the other
-// and close it with Escape, and turn a knob with the wheel with and without Shift; the user's
-// mouse (SendInput) drags a knob out of the window. Then the cases of a host's window life: the
+// and close it with Escape, turn a knob with the wheel with and without Shift, and Alt+click a
+// sound key and type its new name; the user's mouse (SendInput) drags a knob out of the window.
+// Then the cases of a host's window life: the
 // parent destroyed before the editor is closed, and the window class given back when the DLL is
 // unloaded, so that a second load opens its panel again. Prints "N passed, M failed".
 //
@@ -39,8 +40,11 @@ using namespace vst2;
 
 constexpr int kWidth = 769;
 constexpr int kHeight = 505;
-constexpr int kCutoff = 31;     // sound 1's Cutoff, its knob at (418,91)-(456,129)
-constexpr int kResonance = 32;  // its knob at (465,91)-(503,129)
+constexpr int kCutoff = 31;                // sound 1's Cutoff, its knob at (418,91)-(456,129)
+constexpr int kResonance = 32;             // its knob at (465,91)-(503,129)
+constexpr int kSound4Name = 3 * 87 + 70;   // the first of sound 4's name characters
+constexpr int kKey4X = 108, kKey4Y = 387;  // inside sound 4's key
+constexpr const char* kNewName = "Win Kick";
 
 int passed = 0;
 int failed = 0;
@@ -378,6 +382,29 @@ void panelsAndInput(HMODULE library) {
           "a notch turns the knob, with Shift a tenth as far");
     check(count(records[1].calls, audioMasterBeginEdit, kResonance) == 2,
           "each notch is a gesture");
+
+    // Alt+click on sound 4's key opens its rename field; the keys typed then name the sound.
+    // Alt is read from the thread's key state, as a user's held key would set it.
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_MENU] = 0x80;
+    SetKeyboardState(keys);
+    postAll(panelB, {{WM_LBUTTONDOWN, MK_LBUTTON, kKey4X, kKey4Y, 20},
+                     {WM_LBUTTONUP, 0, kKey4X, kKey4Y, 20}});
+    keys[VK_MENU] = 0;
+    SetKeyboardState(keys);
+    std::vector<Post> typing{{WM_KEYDOWN, VK_END, 0, 0, 5}};
+    for (int i = 0; i < 16; ++i) typing.push_back({WM_KEYDOWN, VK_BACK, 0, 0, 5});
+    for (const char c : std::string(kNewName)) typing.push_back({WM_CHAR, WPARAM(c), 0, 0, 5});
+    typing.push_back({WM_KEYDOWN, VK_RETURN, 0, 0, 20});
+    postAll(panelB, typing);
+    std::string named;
+    for (int i = 0; i < 16; ++i) {
+        named += static_cast<char>(std::lround(b->getParameter(b, kSound4Name + i) * 255.0f));
+    }
+    std::printf("rename: \"%s\"\n", named.c_str());
+    check(named.compare(0, std::string(kNewName).size(), kNewName) == 0,
+          "Alt+click and typing rename the sound");
 
     // A host that destroys its window before closing the editor.
     DestroyWindow(hostB);
