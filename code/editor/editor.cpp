@@ -440,6 +440,17 @@ void PanelEditor::refreshMenus() {
     rebuildKitMenu();
 }
 
+void PanelEditor::statusChanged() {
+    if (!opened) return;
+    const bool on = model.isSoloSelectedSound();
+    if (soloButton != nullptr) soloButton->setValue(on ? 1.0f : 0.0f);
+    if (CVKeys* keys = soundKeys()) keys->setSolo(on);
+    if (editMenu != nullptr) {
+        editMenu->checkEntry(kCompareSoundEntry, model.isSoundCompareActive());
+        editMenu->checkEntry(kCompareKitEntry, model.isKitCompareActive());
+    }
+}
+
 void PanelEditor::kitNamesChanged() {
     menusStale.store(true);
 }

@@ -84,6 +84,9 @@ public:
     void commitRename(int sound);
     void updateKitMenuEntry(int kit, int sound);
     void rebuildKitMenu();
+    // The model's compare and solo marks changed: a model that hears them later than it asks
+    // (the LV2 panel's) shows them again.
+    void statusChanged();
 
     // For tests and benchmarks.
     bool isOpen() const { return opened; }

@@ -31,34 +31,7 @@ public:
         plugin.getKitSoundName(kit, sound, text);
     }
 
-    void runCommand(PanelCommand command) override {
-        switch (command) {
-            case PanelCommand::copySound:
-                return plugin.copySound();
-            case PanelCommand::pasteSound:
-                return plugin.pasteSound();
-            case PanelCommand::compareSound:
-                return plugin.compareSound();
-            case PanelCommand::recallSound:
-                return plugin.recallSound();
-            case PanelCommand::copyKit:
-                return plugin.copyKit();
-            case PanelCommand::pasteKit:
-                return plugin.pasteKit();
-            case PanelCommand::compareKit:
-                return plugin.compareKit();
-            case PanelCommand::recallKit:
-                return plugin.recallKit();
-            case PanelCommand::initSound:
-                return plugin.initSound(plugin.selectedSoundIndex());
-            case PanelCommand::randomSound:
-                return plugin.randomSound(plugin.selectedSoundIndex());
-            case PanelCommand::initKit:
-                return plugin.initKit();
-            case PanelCommand::randomKit:
-                return plugin.randomKit();
-        }
-    }
+    void runCommand(PanelCommand command) override { plugin.runCommand(command); }
     void loadFactorySound(int factoryKit, int factorySound) override {
         plugin.loadFactorySound(plugin.selectedSoundIndex(), factoryKit, factorySound);
     }

@@ -14,7 +14,7 @@ if(LV2_FOUND AND TARGET drubel AND CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CM
         ${DRUBEL_LV2_BUNDLE}/presets.ttl)
     add_custom_command(OUTPUT ${DRUBEL_LV2_TTL}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${DRUBEL_LV2_BUNDLE}
-        COMMAND drubel_ttlgen ${DRUBEL_LV2_BUNDLE} drubel_dsp.so
+        COMMAND drubel_ttlgen ${DRUBEL_LV2_BUNDLE} drubel_dsp.so drubel_ui.so
         DEPENDS drubel_ttlgen
         COMMENT "Generating the LV2 description"
         VERBATIM)
@@ -39,4 +39,24 @@ if(LV2_FOUND AND TARGET drubel AND CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CM
         target_link_options(drubel_lv2 PRIVATE -Wl,--no-undefined -Wl,-z,defs)
     endif()
     add_dependencies(drubel_lv2 drubel_lv2_ttl)
+
+    # The panel: a library of its own with the editor, the controls and the GUI kit on X11, so
+    # that the plug-in's library needs no window-system library. The same runtime rules as the
+    # plug-in's library: hosts unload a panel's library when it closes (suil does).
+    add_library(drubel_lv2_ui MODULE ${CMAKE_CURRENT_LIST_DIR}/lv2ui.cpp
+        ${CMAKE_SOURCE_DIR}/platform/linux/glibccompat.cpp)
+    target_include_directories(drubel_lv2_ui PRIVATE ${LV2_INCLUDE_DIRS})
+    target_link_libraries(drubel_lv2_ui PRIVATE drubel_editor)
+    set_target_properties(drubel_lv2_ui PROPERTIES PREFIX "" OUTPUT_NAME "drubel_ui" SUFFIX ".so"
+        LIBRARY_OUTPUT_DIRECTORY ${DRUBEL_LV2_BUNDLE})
+    target_link_options(drubel_lv2_ui PRIVATE -static-libstdc++ -static-libgcc
+        -Wl,--exclude-libs,ALL -Wl,-z,nodelete
+        -Wl,--version-script=${CMAKE_CURRENT_LIST_DIR}/uiexports.map)
+    set_property(TARGET drubel_lv2_ui APPEND PROPERTY LINK_DEPENDS
+        ${CMAKE_CURRENT_LIST_DIR}/uiexports.map)
+    if(NOT DRUBEL_SANITIZE)
+        target_link_options(drubel_lv2_ui PRIVATE -Wl,--no-undefined -Wl,-z,defs)
+    endif()
+    add_dependencies(drubel_lv2_ui drubel_lv2_ttl)
+    add_dependencies(drubel_lv2 drubel_lv2_ui)
 endif()
