@@ -15,6 +15,7 @@
 #include <memory>
 #include <new>
 
+#include "diagnostics/diagnostics.h"
 #include "editor/editor.h"
 #include "kits/druminit.h"
 #include "lv2/lv2messages.h"
@@ -82,6 +83,7 @@ public:
     ~PanelUi() override { editor.reset(); }
 
     bool open(void* parent, LV2UI_Widget* widget) {
+        readSettingsWordOnce();  // the hover hint's bit
         editor.reset(new PanelEditor(*this));
         vst2::ERect* rect = nullptr;
         if (editor->getRect(&rect) && rect != nullptr) resizeWindow(rect->right, rect->bottom);

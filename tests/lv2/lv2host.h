@@ -185,6 +185,12 @@ public:
                                lv2_atom_forge_pop(&f, &o);
                            })});
     }
+    // Any event, as a panel's write to the event input brings it: the atom's header and body.
+    void event(uint32_t frame, const LV2_Atom* atom) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(atom);
+        pending.push_back(
+            {frame, std::vector<uint8_t>(bytes, bytes + sizeof(LV2_Atom) + atom->size)});
+    }
     void requestAll() {
         pending.push_back({0, forgeAtom([&](LV2_Atom_Forge& f) {
                                LV2_Atom_Forge_Frame o;
@@ -233,6 +239,8 @@ public:
         const auto* out = reinterpret_cast<const LV2_Atom_Sequence*>(notify.data());
         if (out->atom.type != w.map(LV2_ATOM__Sequence)) return;
         LV2_ATOM_SEQUENCE_FOREACH(out, event) {
+            const auto* atom = reinterpret_cast<const uint8_t*>(&event->body);
+            notifyAtoms.emplace_back(atom, atom + sizeof(LV2_Atom) + event->body.size);
             const auto* object = reinterpret_cast<const LV2_Atom_Object*>(&event->body);
             if (event->body.type != w.map(LV2_ATOM__Object)) continue;
             if (object->body.otype == w.map(lv2::kParameterChange)) {
@@ -286,10 +294,14 @@ public:
 
     bool ok() const { return instance != nullptr; }
     const Lv2World& world() const { return w; }
+    LV2_URID_Map* uridMap() { return &w.mapFeature; }
+    LV2_URID map(const char* uri) { return w.map(uri); }
 
     std::array<float, kNumParameters> ports{};
     std::array<std::vector<float>, kOutputs> outputs;
     std::map<int, float> changes;
+    // Every message of the notify port since the test last cleared them, header and body.
+    std::vector<std::vector<uint8_t>> notifyAtoms;
     int program = -1;
     std::string name;
 
