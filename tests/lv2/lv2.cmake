@@ -55,6 +55,11 @@ if(TARGET drubel_lv2)
                     $<TARGET_FILE:drubel_lv2_ui> lv2ui_descriptor)
         endif()
     endif()
+    if(TARGET drubel_lv2_ui AND NOT DRUBEL_SANITIZE)
+        add_test(NAME Lv2Ui.OpensInJalv
+            COMMAND ${CMAKE_CURRENT_LIST_DIR}/jalv.sh ${DRUBEL_LV2_BUNDLE})
+        set_tests_properties(Lv2Ui.OpensInJalv PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
+    endif()
     find_program(DRUBEL_LV2_VALIDATE lv2_validate)
     if(DRUBEL_LV2_VALIDATE)
         add_test(NAME lv2_validate
