@@ -59,8 +59,12 @@ public:
         editor->open(nullptr);
         window = gui::OffscreenWindow::last();
     }
-    void click(CPoint at) {
-        window->press(*editor->getFrame(), at, gui::kLButton, {{at, 0}});
+    void click(CPoint at, int modifiers = 0) {
+        window->press(*editor->getFrame(), at, gui::kLButton | modifiers, {{at, modifiers}});
+        editor->idle();
+    }
+    void key(int character, int virtualKey) {
+        editor->getFrame()->onKeyDown(character, virtualKey, 0);
         editor->idle();
     }
     void drag(CPoint from, const std::vector<CPoint>& path) {
@@ -205,9 +209,36 @@ public:
     }
 
     // The mouse, as the X server tells the panel's window.
-    void click(CPoint at) {
-        pointer(XCB_BUTTON_PRESS, at, 0);
-        pointer(XCB_BUTTON_RELEASE, at, XCB_BUTTON_MASK_1);
+    void click(CPoint at, uint16_t modifiers = 0) {
+        pointer(XCB_BUTTON_PRESS, at, modifiers);
+        pointer(XCB_BUTTON_RELEASE, at, XCB_BUTTON_MASK_1 | modifiers);
+        delivered();
+    }
+    // A key by its keysym (unshifted), as the server's keymap places it.
+    void key(uint32_t keysym) {
+        xcb_get_keyboard_mapping_reply_t* map = xcb_get_keyboard_mapping_reply(
+            connection,
+            xcb_get_keyboard_mapping(connection, xcb_get_setup(connection)->min_keycode,
+                                     xcb_get_setup(connection)->max_keycode -
+                                         xcb_get_setup(connection)->min_keycode + 1),
+            nullptr);
+        ASSERT_NE(map, nullptr);
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
+        const int count = xcb_get_keyboard_mapping_keysyms_length(map);
+        int code = -1;
+        for (int i = 0; i < count && code < 0; ++i) {
+            if (syms[i] == keysym)
+                code = xcb_get_setup(connection)->min_keycode + i / map->keysyms_per_keycode;
+        }
+        std::free(map);
+        ASSERT_GE(code, 0) << keysym;
+        xcb_key_press_event_t e{};
+        e.response_type = XCB_KEY_PRESS;
+        e.detail = static_cast<xcb_keycode_t>(code);
+        e.root = screen->root;
+        e.event = panelWindow();
+        e.same_screen = 1;
+        sendEvent(&e, sizeof(e));
         delivered();
     }
     void drag(CPoint from, const std::vector<CPoint>& path) {
@@ -326,9 +357,11 @@ private:
         e.root_y = e.event_y = static_cast<int16_t>(at.y);
         e.state = state;
         e.same_screen = 1;
+        sendEvent(&e, sizeof(e));
+    }
+    void sendEvent(const void* e, size_t size) {
         char bytes[32] = {};
-        static_assert(sizeof(e) <= sizeof(bytes));
-        std::memcpy(bytes, &e, sizeof(e));
+        std::memcpy(bytes, e, std::min(size, sizeof(bytes)));
         // No mask: the event goes to the client that made the window, the panel.
         xcb_send_event(connection, 0, panelWindow(), 0, bytes);
         xcb_flush(connection);
@@ -435,6 +468,37 @@ TEST_F(Lv2Panel, EditsReachThePluginAsPortWritesAndMessages) {
               static_cast<int>(PanelCommand::compareSound));
     ui->settle();
     click(kEditButton);  // open: its compare mark is the plug-in's
+    EXPECT_EQ(ui->unlikeAfterSettling(vst.picture()), 0);
+    click(kOutside);
+}
+
+// A sound renamed on the panel: its name's characters reach the plug-in's ports (those the port
+// already held as messages), and the kit menu names it as the plug-in reports it.
+TEST_F(Lv2Panel, RenamedSoundReachesThePluginAndTheKitMenu) {
+    const CPoint fourthKey{110, 387};
+    ui->click(fourthKey, XCB_MOD_MASK_1);  // Alt+click opens the name field
+    vst.click(fourthKey, gui::kAlt);
+    ui->key(0xff57);  // End
+    vst.key(0, gui::kVirtualKeyEnd);
+    for (int i = 0; i < 16; ++i) {
+        ui->key(0xff08);  // BackSpace
+        vst.key(0, gui::kVirtualKeyBack);
+    }
+    for (const char c : std::string("init lv2")) {
+        ui->key(static_cast<unsigned char>(c));
+        vst.key(static_cast<unsigned char>(c), gui::kVirtualKeyNone);
+    }
+    ui->key(0xff0d);  // Return
+    vst.key(0, gui::kVirtualKeyReturn);
+    ui->settle();
+    for (int c = 0; c < kNameLength; ++c) {
+        const char expected = c < 8 ? "init lv2"[c] : '\0';
+        EXPECT_EQ(dsp.ports[soundParamIndex(3, kNameFirst + c)], static_cast<float>(expected)) << c;
+    }
+    EXPECT_EQ(ui->unlikeAfterSettling(vst.picture()), 0);
+
+    click(kKitButton);
+    click(vst.entry(vst.editor->menuKit(), 2));  // the first kit's sounds
     EXPECT_EQ(ui->unlikeAfterSettling(vst.picture()), 0);
     click(kOutside);
 }
