@@ -459,8 +459,8 @@ void renderRecording(Running& r, float* out, const float* fmIn, int32_t count, c
 
 }  // namespace
 
-// A span is at most one control block. With kernels, the wavetables and the unfiltered noise run
-// in the loops compiled for the instruction set in use.
+// A span is at most one control block. With kernels, the wavetables, the unfiltered noise and the
+// recordings run in the loops compiled for the instruction set in use.
 void Oscillator::renderSpan(Running& r, float* out, const float* fmIn, int32_t count,
                             const LaneKernels* kernels) const {
     const bool fm = r.fmDepth > 0.0f;
@@ -502,7 +502,19 @@ void Oscillator::renderSpan(Running& r, float* out, const float* fmIn, int32_t c
             }
             break;
         default:
-            if (fm) {
+            if (kernels != nullptr && r.finished == 0) {
+                RecordingSpan span{recording->samples,
+                                   static_cast<uint32_t>(std::max(recording->length, 0)),
+                                   waves->sincKernelWide,
+                                   fm ? fmIn : nullptr,
+                                   double(r.fmDepth) * kRecordingFmScale,
+                                   static_cast<uint32_t>(r.phaseStep),
+                                   r.phase,
+                                   r.lastIndex};
+                kernels->recording(span, out, count);
+                r.phase = span.phase;
+                r.lastIndex = span.lastIndex;
+            } else if (fm) {
                 renderRecording<true>(r, out, fmIn, count, *recording, waves->sincKernelWide);
             } else {
                 renderRecording<false>(r, out, fmIn, count, *recording, waves->sincKernelWide);
