@@ -350,11 +350,12 @@ TEST(Oscillator, BuiltInRecordingsFallSilentAtTheirEnd) {
 
 // The last taps of a recording read 0 past its end, whatever lies beyond it in memory: here the
 // recording ends 64 samples before its buffer does, and the buffer goes on at half scale. Slow
-// and fast speeds, with and without FM, so that every one of the last positions is read.
+// and fast speeds, with and without FM, so that every one of the last positions is read, also as
+// the furthest of a control block.
 TEST(Oscillator, TapsPastTheEndReadZeroWhateverFollowsInMemory) {
-    static const TestRecording buffer(1064);
-    const Recording cut{buffer.samples.data(), 1000};
-    for (double semitone : {150.0, 170.0, 180.0, 201.0}) {
+    static const TestRecording buffer(128);
+    const Recording cut{buffer.samples.data(), 64};
+    for (double semitone : {100.0, 150.0, 170.0, 180.0, 201.0}) {
         for (bool fm : {false, true}) {
             const Settings s{Oscillator::kCrashCymbal, pitchOfSemitone(semitone), 0.0f,
                              fm ? 0.3f : 0.0f};

@@ -4,6 +4,7 @@
 // included by lanes_<set>.cpp, compiled for each instruction set.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -199,7 +200,8 @@ inline double recordingSample(const RecordingSpan& s, uint32_t p) {
 // from 0.0 in the plain order (the first addition keeps a lone -0.0 product at +0.0, as there).
 #if defined(__AVX512F__)
 constexpr int kRecordingGroup = 8;
-DRUBEL_ALWAYS_INLINE void recordingGroup(const RecordingSpan& s, const uint32_t* p, float* out) {
+// The products of 8 samples, t[n] holding tap n of each.
+DRUBEL_ALWAYS_INLINE void recordingTaps(const RecordingSpan& s, const uint32_t* p, __m512d* t) {
     __m512d r[8];
     for (int j = 0; j < 8; ++j) {
         const __m128i x =
@@ -223,24 +225,24 @@ DRUBEL_ALWAYS_INLINE void recordingGroup(const RecordingSpan& s, const uint32_t*
         b[4 * h + 2] = _mm512_permutex2var_pd(a[4 * h + 1], even, a[4 * h + 3]);
         b[4 * h + 3] = _mm512_permutex2var_pd(a[4 * h + 1], odd, a[4 * h + 3]);
     }
-    const __m512d t0 = _mm512_shuffle_f64x2(b[0], b[4], 0x44);
-    const __m512d t4 = _mm512_shuffle_f64x2(b[0], b[4], 0xee);
-    const __m512d t2 = _mm512_shuffle_f64x2(b[1], b[5], 0x44);
-    const __m512d t6 = _mm512_shuffle_f64x2(b[1], b[5], 0xee);
-    const __m512d t1 = _mm512_shuffle_f64x2(b[2], b[6], 0x44);
-    const __m512d t5 = _mm512_shuffle_f64x2(b[2], b[6], 0xee);
-    const __m512d t3 = _mm512_shuffle_f64x2(b[3], b[7], 0x44);
-    const __m512d t7 = _mm512_shuffle_f64x2(b[3], b[7], 0xee);
-    __m512d acc = _mm512_add_pd(_mm512_setzero_pd(), t0);
-    acc = _mm512_add_pd(acc, t1);
-    acc = _mm512_add_pd(acc, t2);
-    acc = _mm512_add_pd(acc, t3);
-    acc = _mm512_add_pd(acc, t4);
-    acc = _mm512_add_pd(acc, t5);
-    acc = _mm512_add_pd(acc, t6);
-    acc = _mm512_add_pd(acc, t7);
+    t[0] = _mm512_shuffle_f64x2(b[0], b[4], 0x44);
+    t[4] = _mm512_shuffle_f64x2(b[0], b[4], 0xee);
+    t[2] = _mm512_shuffle_f64x2(b[1], b[5], 0x44);
+    t[6] = _mm512_shuffle_f64x2(b[1], b[5], 0xee);
+    t[1] = _mm512_shuffle_f64x2(b[2], b[6], 0x44);
+    t[5] = _mm512_shuffle_f64x2(b[2], b[6], 0xee);
+    t[3] = _mm512_shuffle_f64x2(b[3], b[7], 0x44);
+    t[7] = _mm512_shuffle_f64x2(b[3], b[7], 0xee);
+}
+
+DRUBEL_ALWAYS_INLINE void recordingGroup(const RecordingSpan& s, const uint32_t* p, float* out) {
+    __m512d t[8];
+    recordingTaps(s, p, t);
+    __m512d acc = _mm512_add_pd(_mm512_setzero_pd(), t[0]);
+    for (int n = 1; n < 8; ++n) acc = _mm512_add_pd(acc, t[n]);
     _mm256_storeu_ps(out, _mm512_cvtpd_ps(acc));
 }
+
 #elif defined(__AVX2__)
 constexpr int kRecordingGroup = 4;
 // Rows to columns of four vectors of four.
@@ -313,10 +315,14 @@ inline void recordingSpan(RecordingSpan& s, float* out, int32_t count) {
     uint32_t p[kSpanLength];
     uint32_t phase = s.phase;
     const uint32_t step = s.step;
+    uint32_t lowest = UINT32_MAX;
+    uint32_t highest = 0;
     if (s.fmIn != nullptr) {
         const double scale = s.fmScale;
         for (int32_t k = 0; k < count; ++k) {
             p[k] = phase >> 6;
+            lowest = std::min(lowest, p[k]);
+            highest = std::max(highest, p[k]);
             // Round to nearest even through 1.5 * 2^52, keeping the low 32 bits.
             const double shifted = s.fmIn[k] * scale + 6755399441055744.0;
             uint64_t bits;
@@ -324,14 +330,28 @@ inline void recordingSpan(RecordingSpan& s, float* out, int32_t count) {
             phase += step + static_cast<uint32_t>(bits);
         }
     } else {
-        for (int32_t k = 0; k < count; ++k) p[k] = (phase + static_cast<uint32_t>(k) * step) >> 6;
+        for (int32_t k = 0; k < count; ++k) {
+            p[k] = (phase + static_cast<uint32_t>(k) * step) >> 6;
+            lowest = std::min(lowest, p[k]);
+            highest = std::max(highest, p[k]);
+        }
         phase += static_cast<uint32_t>(count) * step;
     }
     s.phase = phase;
     s.lastIndex = p[count - 1] >> 8;
-    // A group whose taps all lie inside the recording runs side by side.
+    // Past the end the span is silent; a group whose taps all lie inside the recording runs side
+    // by side, and when every group does, none is checked.
+    if ((lowest >> 8) >= s.length) {
+        std::fill(out, out + count, 0.0f);
+        return;
+    }
     const uint32_t inside = s.length >= 8 ? s.length - 7 : 0;
     int32_t k = 0;
+    if ((highest >> 8) < inside) {
+        for (; k + kRecordingGroup <= count; k += kRecordingGroup) {
+            recordingGroup(s, p + k, out + k);
+        }
+    }
     for (; k + kRecordingGroup <= count; k += kRecordingGroup) {
         bool all = true;
         for (int j = 0; j < kRecordingGroup; ++j) all &= (p[k + j] >> 8) < inside;
