@@ -138,12 +138,19 @@ inline void waveSpan(WaveSpan& s, float* out, int32_t count) {
     s.phase = phase;
 }
 
-// 3^(k+1) modulo 2^32: the random state k + 1 draws on.
+// For loops that are worth copying into their caller, or a copy with constants of their own.
+#if defined(__GNUC__)
+#define DRUBEL_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define DRUBEL_ALWAYS_INLINE inline
+#endif
+
+// 3^k modulo 2^32: sample k of a span draws on the span's state times 3^(k+1).
 struct PowersOfThree {
-    uint32_t p[kSpanLength];
+    uint32_t p[kSpanLength + 1];
     constexpr PowersOfThree() : p() {
-        uint32_t x = 3u;
-        for (int32_t k = 0; k < kSpanLength; ++k) {
+        uint32_t x = 1u;
+        for (int32_t k = 0; k <= kSpanLength; ++k) {
             p[k] = x;
             x *= 3u;
         }
@@ -151,6 +158,40 @@ struct PowersOfThree {
 };
 constexpr PowersOfThree kPowersOfThree{};
 
+#if defined(__AVX2__)
+// Sample k reads the white value drawn before it, computed again from its own power of 3 at the
+// sample's own index (a vector load one sample off the stores of the pass before cannot be
+// forwarded from them); the first sample takes the span's own, after the loop.
+DRUBEL_ALWAYS_INLINE void noiseSpanOf(NoiseSpan& s, float* out, int32_t count) {
+    constexpr double kScale = 9e-10;
+    const uint32_t seed = s.seed;
+    float before[kSpanLength];
+    double w[kSpanLength];
+    for (int32_t k = 0; k < count; ++k) {
+        w[k] = static_cast<int32_t>(seed * kPowersOfThree.p[k + 1]) * kScale;
+        before[k] = static_cast<float>(static_cast<int32_t>(seed * kPowersOfThree.p[k]) * kScale);
+    }
+    const double g0 = s.g0;
+    const double g1 = s.g1;
+    for (int32_t k = 0; k < count; ++k) out[k] = static_cast<float>(g1 * before[k] + g0 * w[k]);
+    out[0] = static_cast<float>(g1 * s.white + g0 * w[0]);
+    s.seed = seed * kPowersOfThree.p[count];
+    s.raw = static_cast<int32_t>(s.seed);
+    s.white = static_cast<float>(s.raw * kScale);
+    s.out = out[count - 1];
+}
+
+// Whole control blocks, the common case, get a copy of their own with the count known.
+inline void noiseSpan(NoiseSpan& s, float* out, int32_t count) {
+    if (count == kSpanLength) {
+        noiseSpanOf(s, out, kSpanLength);
+    } else if (count > 0) {
+        noiseSpanOf(s, out, count);
+    }
+}
+#else
+// SSE2 has no 32-bit multiplication of four lanes: each white value is drawn once and read
+// back, and no copy for whole blocks (both measured slower there).
 inline void noiseSpan(NoiseSpan& s, float* out, int32_t count) {
     if (count <= 0) return;
     constexpr double kScale = 9e-10;
@@ -159,17 +200,18 @@ inline void noiseSpan(NoiseSpan& s, float* out, int32_t count) {
     double w[kSpanLength];
     white[0] = s.white;
     for (int32_t k = 0; k < count; ++k) {
-        w[k] = static_cast<int32_t>(seed * kPowersOfThree.p[k]) * kScale;
+        w[k] = static_cast<int32_t>(seed * kPowersOfThree.p[k + 1]) * kScale;
         white[k + 1] = static_cast<float>(w[k]);
     }
     const double g0 = s.g0;
     const double g1 = s.g1;
     for (int32_t k = 0; k < count; ++k) out[k] = static_cast<float>(g1 * white[k] + g0 * w[k]);
-    s.seed = seed * kPowersOfThree.p[count - 1];
+    s.seed = seed * kPowersOfThree.p[count];
     s.raw = static_cast<int32_t>(s.seed);
     s.white = white[count];
     s.out = out[count - 1];
 }
+#endif
 
 // One sample of a recording at p (the position with 8 fraction bits), as the plain form sums it.
 inline double recordingSample(const RecordingSpan& s, uint32_t p) {
@@ -187,13 +229,6 @@ inline double recordingSample(const RecordingSpan& s, uint32_t p) {
     }
     return acc;
 }
-
-// Inlined into the span loop, so that one group's sum overlaps the next group's products.
-#if defined(__GNUC__)
-#define DRUBEL_ALWAYS_INLINE inline __attribute__((always_inline))
-#else
-#define DRUBEL_ALWAYS_INLINE inline
-#endif
 
 // kRecordingGroup samples whose taps all lie inside the recording: each sample's eight products
 // in vectors, transposed so that a vector holds one tap of every sample, then summed tap by tap
