@@ -32,8 +32,9 @@ struct NoiseSpan {
     float out;
 };
 
-// A recording that has not finished: eight taps around each position, those at or past the end
-// reading 0, summed from tap 0 to tap 7 in double precision.
+// A span (at most one control block, 32 samples) of a recording that has not finished: eight
+// taps around each position, those at or past the end reading 0, summed from tap 0 to tap 7 in
+// double precision.
 struct RecordingSpan {
     const int16_t* samples;
     uint32_t length;
