@@ -28,6 +28,7 @@ const LaneKernels kLaneKernelsAvx2 = {8,
                                       &ampSamples,
                                       &lanes_avx2::outputKernel,
                                       &waveSpan,
-                                      &noiseSpan};
+                                      &noiseSpan,
+                                      &recordingSpan};
 
 }  // namespace drubel

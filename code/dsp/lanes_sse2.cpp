@@ -35,6 +35,7 @@ const LaneKernels kLaneKernelsSse2 = {8,
                                       &ampSamples,
                                       &lanes_sse2::outputKernel,
                                       &waveSpan,
-                                      &noiseSpan};
+                                      &noiseSpan,
+                                      &recordingSpan};
 
 }  // namespace drubel
