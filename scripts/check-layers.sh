@@ -35,5 +35,12 @@ for folder in "$root"/code/*/; do
         fi
     done < <(grep -H '^#include "' "$folder"*.h "$folder"*.cpp 2> /dev/null || true)
 done
+# The editor itself sees the plug-in only through its panel interfaces (the LV2 panel builds it
+# without the plug-in); only the VST 2 panel's model (editor/pluginpanel.cpp) reads the plug-in.
+while IFS= read -r line; do
+    echo "${line#"$root"/}: the editor reaches the plug-in only through panellink.h and panelmodel.h"
+    status=1
+done < <(grep -H '^#include "plugin/' "$root"/code/editor/editor.h "$root"/code/editor/editor.cpp |
+    grep -v '"plugin/panel\(link\|model\)\.h"' || true)
 [ $status -eq 0 ] && echo "layers: every include of code/ follows the layers"
 exit $status

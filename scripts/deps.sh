@@ -8,5 +8,6 @@ packages+=(libfreetype-dev hydrogen libxml2-utils help2man python3)  # renderer 
 packages+=(lv2-dev liblilv-dev lilv-utils sordi)  # the LV2 bundle, its lilv host test and validator
 packages+=(fluidsynth fluid-soundfont-gm)  # recorded drums that calibrate the sound report
 packages+=(libxkbcommon-x11-dev libxcb-xkb-dev)  # the panel's typing
+packages+=(jalv jackd2 x11-utils)  # the LV2 panel in jalv, on a JACK server with the dummy driver
 [ $# -eq 0 ] || packages=("$@")  # main.sh names only what a user's build needs
 "$(dirname "$0")/install-packages.sh" "${packages[@]}"

@@ -348,6 +348,31 @@ TEST(Oscillator, BuiltInRecordingsFallSilentAtTheirEnd) {
     }
 }
 
+// The last taps of a recording read 0 past its end, whatever lies beyond it in memory: here the
+// recording ends 64 samples before its buffer does, and the buffer goes on at half scale. Slow
+// and fast speeds, with and without FM, so that every one of the last positions is read, also as
+// the furthest of a control block.
+TEST(Oscillator, TapsPastTheEndReadZeroWhateverFollowsInMemory) {
+    static const TestRecording buffer(128);
+    const Recording cut{buffer.samples.data(), 64};
+    for (double semitone : {100.0, 150.0, 170.0, 180.0, 201.0}) {
+        for (bool fm : {false, true}) {
+            const Settings s{Oscillator::kCrashCymbal, pitchOfSemitone(semitone), 0.0f,
+                             fm ? 0.3f : 0.0f};
+            Oscillator fast, plain;
+            load(fast, s);
+            load(plain, s);
+            fast.useRecording(&cut);
+            plain.useRecording(&cut);
+            const Inputs in = movingInputs(12000);
+            const std::vector<float> a = render(fast, in, 256);
+            const std::vector<float> b = render(plain, in, 256, true);
+            EXPECT_EQ(a, b) << "semitone " << semitone << " fm " << fm;
+            EXPECT_EQ(peak(b, b.size() - 1000), 0.0f) << "semitone " << semitone << " fm " << fm;
+        }
+    }
+}
+
 // Played past its end at recorded speed, then driven backwards by full negative FM (8 units of
 // 16 samples a sample): within 100000 samples of the end it comes back; beyond it stays silent
 // until the next trigger.

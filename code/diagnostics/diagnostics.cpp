@@ -145,4 +145,11 @@ void runDiagnosticsOnce(vst2::PluginBase* plugin) {
     }
 }
 
+void readSettingsWordOnce() {
+    if (diagnosticsRan.exchange(true)) return;
+    try {
+        word.store(platform::loadSettingsWord(), std::memory_order_relaxed);
+    } catch (...) {}
+}
+
 }  // namespace drubel

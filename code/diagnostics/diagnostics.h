@@ -24,5 +24,8 @@ std::string reportText(vst2::PluginBase* plugin);
 // The first call in the process reads the settings word and writes the report when it is asked
 // for; every later call returns at once.
 void runDiagnosticsOnce(vst2::PluginBase* plugin);
+// Only the settings word, for a library that runs no diagnostics of its own (the LV2 panel,
+// beside the plug-in's library, which writes the report).
+void readSettingsWordOnce();
 
 }  // namespace drubel

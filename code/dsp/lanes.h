@@ -74,6 +74,7 @@ struct LaneKernels {
     // The oscillator loops of dsp/oscloops.h (one voice at a time).
     void (*wave)(WaveSpan& span, float* out, int32_t count);
     void (*noise)(NoiseSpan& span, float* out, int32_t count);
+    void (*recording)(RecordingSpan& span, float* out, int32_t count);
 };
 
 // Whether this CPU runs the set; plain always does.

@@ -20,10 +20,16 @@ namespace lanes_avx2 {
 }  // namespace lanes_avx2
 
 extern const LaneKernels kLaneKernelsAvx2;
-const LaneKernels kLaneKernelsAvx2 = {
-    8,           &lanes_avx2::filterKernel, &lanes_avx2::envelopeKernel,
-    &mixSamples, &mixSamplesScaled,         &lanes_avx2::driveKernel,
-    &ampSamples, &lanes_avx2::outputKernel, &waveSpan,
-    &noiseSpan};
+const LaneKernels kLaneKernelsAvx2 = {8,
+                                      &lanes_avx2::filterKernel,
+                                      &lanes_avx2::envelopeKernel,
+                                      &mixSamples,
+                                      &mixSamplesScaled,
+                                      &lanes_avx2::driveKernel,
+                                      &ampSamples,
+                                      &lanes_avx2::outputKernel,
+                                      &waveSpan,
+                                      &noiseSpan,
+                                      &recordingSpan};
 
 }  // namespace drubel

@@ -1,9 +1,11 @@
 // The lane kernels compiled for AVX-512 (8 doubles to a vector); see dsp/laneskernels.inc.
 // Groups of 16 voices (two vectors a step, one computing while the other waits) measured slower
 // than groups of 8: the second vector's state and coefficients spill.
-// GCC 12 warns of the undefined pass-through operand inside its own _mm512_min_pd.
+// GCC 12 warns of the undefined pass-through operand inside its own _mm512_min_pd and
+// conversions.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 #include <immintrin.h>
 
@@ -26,10 +28,16 @@ namespace lanes_avx512 {
 }  // namespace lanes_avx512
 
 extern const LaneKernels kLaneKernelsAvx512;
-const LaneKernels kLaneKernelsAvx512 = {
-    8,           &lanes_avx512::filterKernel, &lanes_avx512::envelopeKernel,
-    &mixSamples, &mixSamplesScaled,           &lanes_avx512::driveKernel,
-    &ampSamples, &lanes_avx512::outputKernel, &waveSpan,
-    &noiseSpan};
+const LaneKernels kLaneKernelsAvx512 = {8,
+                                        &lanes_avx512::filterKernel,
+                                        &lanes_avx512::envelopeKernel,
+                                        &mixSamples,
+                                        &mixSamplesScaled,
+                                        &lanes_avx512::driveKernel,
+                                        &ampSamples,
+                                        &lanes_avx512::outputKernel,
+                                        &waveSpan,
+                                        &noiseSpan,
+                                        &recordingSpan};
 
 }  // namespace drubel

@@ -27,10 +27,16 @@ namespace lanes_sse2 {
 }  // namespace lanes_sse2
 
 extern const LaneKernels kLaneKernelsSse2;
-const LaneKernels kLaneKernelsSse2 = {
-    8,           &lanes_sse2::filterKernel, &lanes_sse2::envelopeKernel,
-    &mixSamples, &mixSamplesScaled,         &lanes_sse2::driveKernel,
-    &ampSamples, &lanes_sse2::outputKernel, &waveSpan,
-    &noiseSpan};
+const LaneKernels kLaneKernelsSse2 = {8,
+                                      &lanes_sse2::filterKernel,
+                                      &lanes_sse2::envelopeKernel,
+                                      &mixSamples,
+                                      &mixSamplesScaled,
+                                      &lanes_sse2::driveKernel,
+                                      &ampSamples,
+                                      &lanes_sse2::outputKernel,
+                                      &waveSpan,
+                                      &noiseSpan,
+                                      &recordingSpan};
 
 }  // namespace drubel

@@ -288,20 +288,46 @@ void Oscillator::setNoiseCoefficients(Running& r, float pitchEnvValue, float fmE
     r.gateBelow = 1.0 - 0.124 * d;
 }
 
+struct Oscillator::BlockStart {
+    float increment;
+    int32_t phaseStep;
+    float fmDepth;
+    const float* table;  // null: the table stays (recordings, sample-and-hold)
+};
+
+DRUBEL_ALWAYS_INLINE Oscillator::BlockStart Oscillator::blockStart(float pitchEnvValue,
+                                                                   float fmEnvValue) const {
+    BlockStart b;
+    const double s = 256.0 * (double(pitchEnvValue) * pitchEnvDepth + pitch);
+    b.increment = static_cast<float>(incrementAt(rateTables->pitchIncrement, s));
+    b.fmDepth = static_cast<float>(double(fmEnvValue) * fmEnvDepth + fmAmount);
+    b.table = nullptr;
+    if (isRecordingShape(shape)) {
+        b.phaseStep = recordingStep(b.increment);
+        return b;
+    }
+    b.phaseStep = wavetableStep(b.increment);
+    if (shape != kSampleHold) b.table = tableSet[waves->levelForSemitone[semitoneIndex(s)]];
+    return b;
+}
+
+namespace {
+
+void applyBlockStart(Running& r, const Oscillator::BlockStart& b) {
+    r.increment = b.increment;
+    r.phaseStep = b.phaseStep;
+    r.fmDepth = b.fmDepth;
+    if (b.table != nullptr) r.table = b.table;
+}
+
+}  // namespace
+
 void Oscillator::beginBlock(Running& r, float pitchEnvValue, float fmEnvValue) const {
     if (shape == kNoise) {
         setNoiseCoefficients(r, pitchEnvValue, fmEnvValue);
         return;
     }
-    const double s = 256.0 * (double(pitchEnvValue) * pitchEnvDepth + pitch);
-    r.increment = static_cast<float>(incrementAt(rateTables->pitchIncrement, s));
-    r.fmDepth = static_cast<float>(double(fmEnvValue) * fmEnvDepth + fmAmount);
-    if (isRecordingShape(shape)) {
-        r.phaseStep = recordingStep(r.increment);
-        return;
-    }
-    r.phaseStep = wavetableStep(r.increment);
-    if (shape != kSampleHold) r.table = tableSet[waves->levelForSemitone[semitoneIndex(s)]];
+    applyBlockStart(r, blockStart(pitchEnvValue, fmEnvValue));
 }
 
 void Oscillator::endBlock(Running& r) const {
@@ -459,8 +485,8 @@ void renderRecording(Running& r, float* out, const float* fmIn, int32_t count, c
 
 }  // namespace
 
-// A span is at most one control block. With kernels, the wavetables and the unfiltered noise run
-// in the loops compiled for the instruction set in use.
+// A span is at most one control block. With kernels, the wavetables, the unfiltered noise and the
+// recordings run in the loops compiled for the instruction set in use.
 void Oscillator::renderSpan(Running& r, float* out, const float* fmIn, int32_t count,
                             const LaneKernels* kernels) const {
     const bool fm = r.fmDepth > 0.0f;
@@ -502,7 +528,19 @@ void Oscillator::renderSpan(Running& r, float* out, const float* fmIn, int32_t c
             }
             break;
         default:
-            if (fm) {
+            if (kernels != nullptr && r.finished == 0) {
+                RecordingSpan span{recording->samples,
+                                   static_cast<uint32_t>(std::max(recording->length, 0)),
+                                   waves->sincKernelWide,
+                                   fm ? fmIn : nullptr,
+                                   double(r.fmDepth) * kRecordingFmScale,
+                                   static_cast<uint32_t>(r.phaseStep),
+                                   r.phase,
+                                   r.lastIndex};
+                kernels->recording(span, out, count);
+                r.phase = span.phase;
+                r.lastIndex = span.lastIndex;
+            } else if (fm) {
                 renderRecording<true>(r, out, fmIn, count, *recording, waves->sincKernelWide);
             } else {
                 renderRecording<false>(r, out, fmIn, count, *recording, waves->sincKernelWide);
@@ -527,10 +565,29 @@ void Oscillator::process(float* out, const float* fmIn, const float* pitchEnv, c
         open -= done;
         if (open == 0) endBlock(r);
     }
+    // The set-ups of several whole blocks first, so that their dependent chains (a table read
+    // between conversions) overlap instead of each holding up its span. Not for the noise, whose
+    // set-up is short and measured slower computed ahead, nor for a single block.
+    while (shape != kNoise && count - done >= 2 * kControlBlock) {
+        constexpr int32_t kAhead = 8;
+        BlockStart starts[kAhead];
+        const int32_t blocks = std::min(kAhead, (count - done) / kControlBlock);
+        for (int32_t b = 0; b < blocks; ++b) {
+            starts[b] =
+                blockStart(pitchEnv[done + b * kControlBlock], fmEnv[done + b * kControlBlock]);
+        }
+        for (int32_t b = 0; b < blocks; ++b) {
+            applyBlockStart(r, starts[b]);
+            // Whole blocks inside one call stir the phase's low bits into the random state, as
+            // the instrument always has; the step statistics do not change.
+            if (shape == kSampleHold) r.seed |= r.phase & 31u;
+            renderSpan(r, out + done, fmIn + done, kControlBlock, kernels);
+            endBlock(r);
+            done += kControlBlock;
+        }
+    }
     while (count - done >= kControlBlock) {
         beginBlock(r, pitchEnv[done], fmEnv[done]);
-        // Whole blocks inside one call stir the phase's low bits into the random state, as the
-        // instrument always has; the step statistics do not change.
         if (shape == kSampleHold) r.seed |= r.phase & 31u;
         renderSpan(r, out + done, fmIn + done, kControlBlock, kernels);
         endBlock(r);

@@ -89,6 +89,8 @@ public:
 
     // Rendering state of one call, kept in locals; defined with the rendering code.
     struct Running;
+    // What a control block's start sets, for the shapes other than noise.
+    struct BlockStart;
 
 private:
     void updateDepths();
@@ -96,6 +98,7 @@ private:
     Running load() const;
     void store(const Running& r);
     void beginBlock(Running& r, float pitchEnvValue, float fmEnvValue) const;
+    BlockStart blockStart(float pitchEnvValue, float fmEnvValue) const;
     void setNoiseCoefficients(Running& r, float pitchEnvValue, float fmEnvValue) const;
     void renderSpan(Running& r, float* out, const float* fmIn, int32_t count,
                     const LaneKernels* kernels) const;

@@ -1,8 +1,10 @@
-// The oscillators' span loops for the wavetables (each sample's two table values in one load) and
+// The oscillators' span loops for the wavetables (each sample's two table values in one load),
 // the unfiltered noise (its random states as powers of 3, without a serial chain, so that the
-// compiler vectorises it); included by lanes_<set>.cpp, compiled for each instruction set.
+// compiler vectorises it) and the recordings (the eight taps of several samples side by side);
+// included by lanes_<set>.cpp, compiled for each instruction set.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -28,6 +30,20 @@ struct NoiseSpan {
     int32_t raw;
     float white;
     float out;
+};
+
+// A span (at most one control block, 32 samples) of a recording that has not finished: eight
+// taps around each position, those at or past the end reading 0, summed from tap 0 to tap 7 in
+// double precision.
+struct RecordingSpan {
+    const int16_t* samples;
+    uint32_t length;
+    const double (*kernel)[8];  // the taps of each of the 256 fractions
+    const float* fmIn;          // null: no FM
+    double fmScale;             // FM depth times 2^18
+    uint32_t step;
+    uint32_t phase;      // position with 14 fraction bits, moved by the call
+    uint32_t lastIndex;  // set by the call: the position of its last sample
 };
 
 constexpr int32_t kSpanLength = 32;
@@ -123,12 +139,19 @@ inline void waveSpan(WaveSpan& s, float* out, int32_t count) {
     s.phase = phase;
 }
 
-// 3^(k+1) modulo 2^32: the random state k + 1 draws on.
+// For loops that are worth copying into their caller, or a copy with constants of their own.
+#if defined(__GNUC__)
+#define DRUBEL_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define DRUBEL_ALWAYS_INLINE inline
+#endif
+
+// 3^k modulo 2^32: sample k of a span draws on the span's state times 3^(k+1).
 struct PowersOfThree {
-    uint32_t p[kSpanLength];
+    uint32_t p[kSpanLength + 1];
     constexpr PowersOfThree() : p() {
-        uint32_t x = 3u;
-        for (int32_t k = 0; k < kSpanLength; ++k) {
+        uint32_t x = 1u;
+        for (int32_t k = 0; k <= kSpanLength; ++k) {
             p[k] = x;
             x *= 3u;
         }
@@ -136,6 +159,40 @@ struct PowersOfThree {
 };
 constexpr PowersOfThree kPowersOfThree{};
 
+#if defined(__AVX2__)
+// Sample k reads the white value drawn before it, computed again from its own power of 3 at the
+// sample's own index (a vector load one sample off the stores of the pass before cannot be
+// forwarded from them); the first sample takes the span's own, after the loop.
+DRUBEL_ALWAYS_INLINE void noiseSpanOf(NoiseSpan& s, float* out, int32_t count) {
+    constexpr double kScale = 9e-10;
+    const uint32_t seed = s.seed;
+    float before[kSpanLength];
+    double w[kSpanLength];
+    for (int32_t k = 0; k < count; ++k) {
+        w[k] = static_cast<int32_t>(seed * kPowersOfThree.p[k + 1]) * kScale;
+        before[k] = static_cast<float>(static_cast<int32_t>(seed * kPowersOfThree.p[k]) * kScale);
+    }
+    const double g0 = s.g0;
+    const double g1 = s.g1;
+    for (int32_t k = 0; k < count; ++k) out[k] = static_cast<float>(g1 * before[k] + g0 * w[k]);
+    out[0] = static_cast<float>(g1 * s.white + g0 * w[0]);
+    s.seed = seed * kPowersOfThree.p[count];
+    s.raw = static_cast<int32_t>(s.seed);
+    s.white = static_cast<float>(s.raw * kScale);
+    s.out = out[count - 1];
+}
+
+// Whole control blocks, the common case, get a copy of their own with the count known.
+inline void noiseSpan(NoiseSpan& s, float* out, int32_t count) {
+    if (count == kSpanLength) {
+        noiseSpanOf(s, out, kSpanLength);
+    } else if (count > 0) {
+        noiseSpanOf(s, out, count);
+    }
+}
+#else
+// SSE2 has no 32-bit multiplication of four lanes: each white value is drawn once and read
+// back, and no copy for whole blocks (both measured slower there).
 inline void noiseSpan(NoiseSpan& s, float* out, int32_t count) {
     if (count <= 0) return;
     constexpr double kScale = 9e-10;
@@ -144,16 +201,205 @@ inline void noiseSpan(NoiseSpan& s, float* out, int32_t count) {
     double w[kSpanLength];
     white[0] = s.white;
     for (int32_t k = 0; k < count; ++k) {
-        w[k] = static_cast<int32_t>(seed * kPowersOfThree.p[k]) * kScale;
+        w[k] = static_cast<int32_t>(seed * kPowersOfThree.p[k + 1]) * kScale;
         white[k + 1] = static_cast<float>(w[k]);
     }
     const double g0 = s.g0;
     const double g1 = s.g1;
     for (int32_t k = 0; k < count; ++k) out[k] = static_cast<float>(g1 * white[k] + g0 * w[k]);
-    s.seed = seed * kPowersOfThree.p[count - 1];
+    s.seed = seed * kPowersOfThree.p[count];
     s.raw = static_cast<int32_t>(s.seed);
     s.white = white[count];
     s.out = out[count - 1];
+}
+#endif
+
+// One sample of a recording at p (the position with 8 fraction bits), as the plain form sums it.
+inline double recordingSample(const RecordingSpan& s, uint32_t p) {
+    const uint32_t i = p >> 8;
+    const double* k = s.kernel[p & 255u];
+    double acc = 0.0;
+    if (i + 8 <= s.length) {
+        const int16_t* x = s.samples + i;
+        for (int t = 0; t < 8; ++t) acc += double(x[t]) * k[t];
+    } else if (i < s.length) {
+        for (uint32_t t = 0; t < 8; ++t) {
+            const double x = i + t < s.length ? s.samples[i + t] : 0;
+            acc += x * k[t];
+        }
+    }
+    return acc;
+}
+
+// kRecordingGroup samples whose taps all lie inside the recording: each sample's eight products
+// in vectors, transposed so that a vector holds one tap of every sample, then summed tap by tap
+// from 0.0 in the plain order (the first addition keeps a lone -0.0 product at +0.0, as there).
+#if defined(__AVX512F__)
+constexpr int kRecordingGroup = 8;
+// The products of 8 samples, t[n] holding tap n of each.
+DRUBEL_ALWAYS_INLINE void recordingTaps(const RecordingSpan& s, const uint32_t* p, __m512d* t) {
+    __m512d r[8];
+    for (int j = 0; j < 8; ++j) {
+        const __m128i x =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.samples + (p[j] >> 8)));
+        r[j] = _mm512_mul_pd(_mm512_cvtepi32_pd(_mm256_cvtepi16_epi32(x)),
+                             _mm512_loadu_pd(s.kernel[p[j] & 255u]));
+    }
+    // a[2m] holds taps 0, 2, 4, 6 of samples 2m and 2m + 1; a[2m + 1] taps 1, 3, 5, 7.
+    __m512d a[8];
+    for (int m = 0; m < 4; ++m) {
+        a[2 * m] = _mm512_unpacklo_pd(r[2 * m], r[2 * m + 1]);
+        a[2 * m + 1] = _mm512_unpackhi_pd(r[2 * m], r[2 * m + 1]);
+    }
+    // b: taps {0, 4}, {2, 6}, {1, 5}, {3, 7} of samples 0-3, then the same of samples 4-7.
+    const __m512i even = _mm512_set_epi64(13, 12, 5, 4, 9, 8, 1, 0);
+    const __m512i odd = _mm512_set_epi64(15, 14, 7, 6, 11, 10, 3, 2);
+    __m512d b[8];
+    for (int h = 0; h < 2; ++h) {
+        b[4 * h] = _mm512_permutex2var_pd(a[4 * h], even, a[4 * h + 2]);
+        b[4 * h + 1] = _mm512_permutex2var_pd(a[4 * h], odd, a[4 * h + 2]);
+        b[4 * h + 2] = _mm512_permutex2var_pd(a[4 * h + 1], even, a[4 * h + 3]);
+        b[4 * h + 3] = _mm512_permutex2var_pd(a[4 * h + 1], odd, a[4 * h + 3]);
+    }
+    t[0] = _mm512_shuffle_f64x2(b[0], b[4], 0x44);
+    t[4] = _mm512_shuffle_f64x2(b[0], b[4], 0xee);
+    t[2] = _mm512_shuffle_f64x2(b[1], b[5], 0x44);
+    t[6] = _mm512_shuffle_f64x2(b[1], b[5], 0xee);
+    t[1] = _mm512_shuffle_f64x2(b[2], b[6], 0x44);
+    t[5] = _mm512_shuffle_f64x2(b[2], b[6], 0xee);
+    t[3] = _mm512_shuffle_f64x2(b[3], b[7], 0x44);
+    t[7] = _mm512_shuffle_f64x2(b[3], b[7], 0xee);
+}
+
+DRUBEL_ALWAYS_INLINE void recordingGroup(const RecordingSpan& s, const uint32_t* p, float* out) {
+    __m512d t[8];
+    recordingTaps(s, p, t);
+    __m512d acc = _mm512_add_pd(_mm512_setzero_pd(), t[0]);
+    for (int n = 1; n < 8; ++n) acc = _mm512_add_pd(acc, t[n]);
+    _mm256_storeu_ps(out, _mm512_cvtpd_ps(acc));
+}
+
+#elif defined(__AVX2__)
+constexpr int kRecordingGroup = 4;
+// Rows to columns of four vectors of four.
+inline void transpose4(__m256d* r) {
+    const __m256d a0 = _mm256_unpacklo_pd(r[0], r[1]);
+    const __m256d a1 = _mm256_unpackhi_pd(r[0], r[1]);
+    const __m256d a2 = _mm256_unpacklo_pd(r[2], r[3]);
+    const __m256d a3 = _mm256_unpackhi_pd(r[2], r[3]);
+    r[0] = _mm256_permute2f128_pd(a0, a2, 0x20);
+    r[1] = _mm256_permute2f128_pd(a1, a3, 0x20);
+    r[2] = _mm256_permute2f128_pd(a0, a2, 0x31);
+    r[3] = _mm256_permute2f128_pd(a1, a3, 0x31);
+}
+
+DRUBEL_ALWAYS_INLINE void recordingGroup(const RecordingSpan& s, const uint32_t* p, float* out) {
+    __m256d low[4], high[4];
+    for (int j = 0; j < 4; ++j) {
+        const __m256i x = _mm256_cvtepi16_epi32(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.samples + (p[j] >> 8))));
+        const double* k = s.kernel[p[j] & 255u];
+        low[j] = _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(x)), _mm256_loadu_pd(k));
+        high[j] = _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(x, 1)),
+                                _mm256_loadu_pd(k + 4));
+    }
+    transpose4(low);
+    transpose4(high);
+    __m256d acc = _mm256_add_pd(_mm256_setzero_pd(), low[0]);
+    acc = _mm256_add_pd(acc, low[1]);
+    acc = _mm256_add_pd(acc, low[2]);
+    acc = _mm256_add_pd(acc, low[3]);
+    acc = _mm256_add_pd(acc, high[0]);
+    acc = _mm256_add_pd(acc, high[1]);
+    acc = _mm256_add_pd(acc, high[2]);
+    acc = _mm256_add_pd(acc, high[3]);
+    _mm_storeu_ps(out, _mm256_cvtpd_ps(acc));
+}
+#elif defined(__SSE2__)
+constexpr int kRecordingGroup = 2;
+DRUBEL_ALWAYS_INLINE void recordingGroup(const RecordingSpan& s, const uint32_t* p, float* out) {
+    __m128d r[2][4];
+    for (int j = 0; j < 2; ++j) {
+        const __m128i x =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.samples + (p[j] >> 8)));
+        // Sign extension to 32 bits: each value into the upper half, shifted back down.
+        const __m128i low = _mm_srai_epi32(_mm_unpacklo_epi16(x, x), 16);
+        const __m128i high = _mm_srai_epi32(_mm_unpackhi_epi16(x, x), 16);
+        const double* k = s.kernel[p[j] & 255u];
+        r[j][0] = _mm_mul_pd(_mm_cvtepi32_pd(low), _mm_loadu_pd(k));
+        r[j][1] = _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(low, 0xee)), _mm_loadu_pd(k + 2));
+        r[j][2] = _mm_mul_pd(_mm_cvtepi32_pd(high), _mm_loadu_pd(k + 4));
+        r[j][3] = _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(high, 0xee)), _mm_loadu_pd(k + 6));
+    }
+    __m128d acc = _mm_setzero_pd();
+    for (int q = 0; q < 4; ++q) {
+        acc = _mm_add_pd(acc, _mm_unpacklo_pd(r[0][q], r[1][q]));
+        acc = _mm_add_pd(acc, _mm_unpackhi_pd(r[0][q], r[1][q]));
+    }
+    _mm_storel_pi(reinterpret_cast<__m64*>(out), _mm_cvtpd_ps(acc));
+}
+#else
+constexpr int kRecordingGroup = 1;
+DRUBEL_ALWAYS_INLINE void recordingGroup(const RecordingSpan& s, const uint32_t* p, float* out) {
+    out[0] = static_cast<float>(recordingSample(s, p[0]));
+}
+#endif
+
+inline void recordingSpan(RecordingSpan& s, float* out, int32_t count) {
+    if (count <= 0) return;
+    // The positions first (8 fraction bits), then the taps.
+    uint32_t p[kSpanLength];
+    uint32_t phase = s.phase;
+    const uint32_t step = s.step;
+    uint32_t lowest = UINT32_MAX;
+    uint32_t highest = 0;
+    if (s.fmIn != nullptr) {
+        const double scale = s.fmScale;
+        for (int32_t k = 0; k < count; ++k) {
+            p[k] = phase >> 6;
+            lowest = std::min(lowest, p[k]);
+            highest = std::max(highest, p[k]);
+            // Round to nearest even through 1.5 * 2^52, keeping the low 32 bits.
+            const double shifted = s.fmIn[k] * scale + 6755399441055744.0;
+            uint64_t bits;
+            std::memcpy(&bits, &shifted, sizeof bits);
+            phase += step + static_cast<uint32_t>(bits);
+        }
+    } else {
+        for (int32_t k = 0; k < count; ++k) {
+            p[k] = (phase + static_cast<uint32_t>(k) * step) >> 6;
+            lowest = std::min(lowest, p[k]);
+            highest = std::max(highest, p[k]);
+        }
+        phase += static_cast<uint32_t>(count) * step;
+    }
+    s.phase = phase;
+    s.lastIndex = p[count - 1] >> 8;
+    // Past the end the span is silent; a group whose taps all lie inside the recording runs side
+    // by side, and when every group does, none is checked.
+    if ((lowest >> 8) >= s.length) {
+        std::fill(out, out + count, 0.0f);
+        return;
+    }
+    const uint32_t inside = s.length >= 8 ? s.length - 7 : 0;
+    int32_t k = 0;
+    if ((highest >> 8) < inside) {
+        for (; k + kRecordingGroup <= count; k += kRecordingGroup) {
+            recordingGroup(s, p + k, out + k);
+        }
+    }
+    for (; k + kRecordingGroup <= count; k += kRecordingGroup) {
+        bool all = true;
+        for (int j = 0; j < kRecordingGroup; ++j) all &= (p[k + j] >> 8) < inside;
+        if (all) {
+            recordingGroup(s, p + k, out + k);
+        } else {
+            for (int j = 0; j < kRecordingGroup; ++j) {
+                out[k + j] = static_cast<float>(recordingSample(s, p[k + j]));
+            }
+        }
+    }
+    for (; k < count; ++k) out[k] = static_cast<float>(recordingSample(s, p[k]));
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "params/paramtext.h"
 #include "params/synctables.h"
 #include "params/utilities.h"
-#include "plugin/drumsynth.h"
+#include "plugin/panelmodel.h"
 #include "shared/outofmemory.h"
 
 namespace drubel {
@@ -41,19 +41,19 @@ void noteText(float v, char* text) {
 // The edit menu: what each entry runs, and whether the panel re-reads the sound afterwards.
 struct EditEntry {
     const char* text;  // null for a separator
-    void (PercussionPlugin::*command)();
+    PanelCommand command;
     bool refresh;
 };
 constexpr EditEntry kEditEntries[] = {
-    {"Copy Sound", &PercussionPlugin::copySound, false},
-    {"Paste Sound", &PercussionPlugin::pasteSound, true},
-    {"Compare Sound", &PercussionPlugin::compareSound, true},
-    {"Recall Sound", &PercussionPlugin::recallSound, true},
-    {nullptr, nullptr, false},
-    {"Copy Kit", &PercussionPlugin::copyKit, false},
-    {"Paste Kit", &PercussionPlugin::pasteKit, true},
-    {"Compare Kit", &PercussionPlugin::compareKit, true},
-    {"Recall Kit", &PercussionPlugin::recallKit, true},
+    {"Copy Sound", PanelCommand::copySound, false},
+    {"Paste Sound", PanelCommand::pasteSound, true},
+    {"Compare Sound", PanelCommand::compareSound, true},
+    {"Recall Sound", PanelCommand::recallSound, true},
+    {nullptr, PanelCommand::copySound, false},
+    {"Copy Kit", PanelCommand::copyKit, false},
+    {"Paste Kit", PanelCommand::pasteKit, true},
+    {"Compare Kit", PanelCommand::compareKit, true},
+    {"Recall Kit", PanelCommand::recallKit, true},
 };
 constexpr int kCompareSoundEntry = 2;
 constexpr int kCompareKitEntry = 7;
@@ -138,11 +138,7 @@ void setGridCells(CLedControl& c, int states, int width) {
 
 }  // namespace
 
-std::unique_ptr<PanelLink> createPanel(PercussionPlugin& plugin) {
-    return std::unique_ptr<PanelLink>(new (std::nothrow) PanelEditor(plugin));
-}
-
-PanelEditor::PanelEditor(PercussionPlugin& plugin) : plugin(plugin) {
+PanelEditor::PanelEditor(PanelModel& model) : model(model) {
     for (auto& m : marks) m.store(0, std::memory_order_relaxed);
 }
 
@@ -195,7 +191,7 @@ bool PanelEditor::build(void* parentWindow) {
         controls[i] = makeControl(i);
         if (controls[i] == nullptr) continue;
         controls[i]->setValue(
-            plugin.getParameter(editorParamIndex(i, selectedSound, selectedDelay)));
+            model.getParameter(editorParamIndex(i, selectedSound, selectedDelay)));
         frame->addView(controls[i]);
     }
     buildFixedViews();
@@ -205,7 +201,7 @@ bool PanelEditor::build(void* parentWindow) {
     for (int snd = 0; snd < kNumSounds; ++snd) {
         for (int c = 0; c < kNameLength; ++c) apply(soundParamIndex(snd, kNameFirst + c));
     }
-    if (CVKeys* keys = soundKeys()) keys->setSolo(plugin.isSoloSelectedSound());
+    if (CVKeys* keys = soundKeys()) keys->setSolo(model.isSoloSelectedSound());
     refreshSelectedSound();
     frame->redraw();
     return true;
@@ -288,7 +284,7 @@ void PanelEditor::buildFixedViews() {
     gui::CBitmap* back = bitmap(128);
     soloButton = new CLedOnOff({58, 12, 86, 24}, this, kTagSolo, back, bitmap(136), {58, 12});
     // The button shows the plug-in's solo state, which outlives the panel.
-    soloButton->setValue(plugin.isSoloSelectedSound() ? 1.0f : 0.0f);
+    soloButton->setValue(model.isSoloSelectedSound() ? 1.0f : 0.0f);
     frame->addView(soloButton);
     buildMenus();
 
@@ -396,13 +392,13 @@ void PanelEditor::buildMenus() {
     kitMenu->setFont(gui::kNormalFontSmaller);
     kitMenu->setFontColor(kLightText);
     char name[64];
-    for (int k = 0; k < kNumPrograms; ++k) {
+    for (int k = 0; k < kPanelKits; ++k) {
         kitSoundMenus[k] = new gui::COptionMenu({120, 12, 148, 26}, this, kTagKitSounds - k, back,
                                                 gui::kNoTextStyle);
         kitSoundMenus[k]->setFont(gui::kNormalFontSmaller);
         for (int s = 0; s < kNumSounds; ++s) {
             name[0] = 0;
-            plugin.getKitSoundName(k, s, name);
+            model.getKitSoundName(k, s, name);
             kitSoundMenus[k]->addEntry(name);
         }
     }
@@ -417,18 +413,18 @@ void PanelEditor::rebuildKitMenu() {
     kitMenu->addEntry(romMenu, "ROM");
     kitMenu->addSeparator();
     char name[64];
-    for (int k = 0; k < kNumPrograms; ++k) {
+    for (int k = 0; k < kPanelKits; ++k) {
         name[0] = 0;
-        plugin.getProgramNameIndexed(0, k, name);
+        model.getKitName(k, name);
         name[sizeof name - 1] = 0;
         kitMenu->addEntry(kitSoundMenus[k], name);
     }
 }
 
 void PanelEditor::updateKitMenuEntry(int kit, int sound) {
-    if (kit < 0 || kit >= kNumPrograms || kitSoundMenus[kit] == nullptr) return;
+    if (kit < 0 || kit >= kPanelKits || kitSoundMenus[kit] == nullptr) return;
     char name[64] = {};
-    plugin.getKitSoundName(kit, sound, name);
+    model.getKitSoundName(kit, sound, name);
     name[sizeof name - 1] = 0;
     kitSoundMenus[kit]->setEntry(sound, name);
 }
@@ -438,10 +434,21 @@ void PanelEditor::updateKitMenuEntry(int kit, int sound) {
 void PanelEditor::refreshMenus() {
     if (kitMenu == nullptr || frame->popupMenu() != nullptr) return;
     if (!menusStale.exchange(false)) return;
-    for (int k = 0; k < kNumPrograms; ++k) {
+    for (int k = 0; k < kPanelKits; ++k) {
         for (int s = 0; s < kNumSounds; ++s) updateKitMenuEntry(k, s);
     }
     rebuildKitMenu();
+}
+
+void PanelEditor::statusChanged() {
+    if (!opened) return;
+    const bool on = model.isSoloSelectedSound();
+    if (soloButton != nullptr) soloButton->setValue(on ? 1.0f : 0.0f);
+    if (CVKeys* keys = soundKeys()) keys->setSolo(on);
+    if (editMenu != nullptr) {
+        editMenu->checkEntry(kCompareSoundEntry, model.isSoundCompareActive());
+        editMenu->checkEntry(kCompareKitEntry, model.isKitCompareActive());
+    }
 }
 
 void PanelEditor::kitNamesChanged() {
@@ -452,8 +459,8 @@ void PanelEditor::menuWillOpen(gui::CControl* menu) {
     if (menu == kitMenu) {
         refreshMenus();
     } else if (menu == editMenu) {
-        editMenu->checkEntry(kCompareSoundEntry, plugin.isSoundCompareActive());
-        editMenu->checkEntry(kCompareKitEntry, plugin.isKitCompareActive());
+        editMenu->checkEntry(kCompareSoundEntry, model.isSoundCompareActive());
+        editMenu->checkEntry(kCompareKitEntry, model.isKitCompareActive());
     }
 }
 
@@ -514,7 +521,7 @@ void PanelEditor::applyZoom() {
     if (z == zoom) return;
     storePanelZoom(z);
     fitRectangle(z);
-    plugin.sizeWindow(rectangle.right, rectangle.bottom);
+    model.resizeWindow(rectangle.right, rectangle.bottom);
     void* window = parent;
     close();
     open(window);
@@ -526,10 +533,10 @@ void PanelEditor::showActivity() {
     if (keys == nullptr) return;
     int perSound[kNumSounds] = {};
     bool perKey[CHKeys::kKeys] = {};
-    const int n = std::clamp(plugin.numberOfVoicesShown(), 0, kNumVoices);
+    const int n = std::clamp(model.numberOfVoicesShown(), 0, kPanelVoices);
     for (int v = 0; v < n; ++v) {
         int s = 0, key = 0;
-        if (plugin.voiceDisplayLevel(v) <= 0.01f || !plugin.voiceStart(v, s, key)) continue;
+        if (!model.voiceLit(v, s, key)) continue;
         if (s < 0 || s >= kNumSounds) continue;
         ++perSound[s];
         if (s == selectedSound && key >= 0 && key < CHKeys::kKeys) perKey[key] = true;
@@ -586,7 +593,7 @@ void PanelEditor::drainMarks() {
 // Moves whatever shows host parameter `index` to the plug-in's current value.
 void PanelEditor::apply(int index) {
     const ParamAddress& a = paramAddress(index);
-    const float v = plugin.getParameter(index);
+    const float v = model.getParameter(index);
     if (a.group == kGroupSound && a.parameter >= kNameFirst &&
         a.parameter < kNameFirst + kNameLength) {
         if (CVKeys* keys = soundKeys()) {
@@ -649,8 +656,8 @@ void PanelEditor::showEnvelope(int p, float v) {
         return;
     }
     graph->setValueByTag(p, v);
-    const float decay = plugin.getParameter(soundParamIndex(selectedSound, attack + 1));
-    const float release = plugin.getParameter(soundParamIndex(selectedSound, attack + 3));
+    const float decay = model.getParameter(soundParamIndex(selectedSound, attack + 1));
+    const float release = model.getParameter(soundParamIndex(selectedSound, attack + 3));
     if (release == 0.0f) {
         graph->setCursorHandle(-1);
         graph->setHandleValue(1, true, 0.0f);
@@ -662,16 +669,16 @@ void PanelEditor::showEnvelope(int p, float v) {
 
 void PanelEditor::refreshSelectedSound() {
     const int idx = globalParamIndex(kSelectedSound);
-    selectedSound = std::clamp(static_cast<int>(native(idx, plugin.getParameter(idx)) + 0.5f), 0,
+    selectedSound = std::clamp(static_cast<int>(native(idx, model.getParameter(idx)) + 0.5f), 0,
                                kNumSounds - 1);
     if (keyStrip != nullptr) keyStrip->setSound(selectedSound);
     if (CVKeys* keys = soundKeys()) {
-        keys->setValue(plugin.getParameter(idx));
+        keys->setValue(model.getParameter(idx));
         keys->setDirty();
     }
     if (editMenu != nullptr) {
-        editMenu->checkEntry(kCompareSoundEntry, plugin.isSoundCompareActive());
-        editMenu->checkEntry(kCompareKitEntry, plugin.isKitCompareActive());
+        editMenu->checkEntry(kCompareSoundEntry, model.isSoundCompareActive());
+        editMenu->checkEntry(kCompareKitEntry, model.isKitCompareActive());
     }
     for (int p = 0; p < kSoundParams; ++p) apply(soundParamIndex(selectedSound, p));
     for (int g = 0; g < kGlobalParams; ++g) {
@@ -682,7 +689,7 @@ void PanelEditor::refreshSelectedSound() {
 
 void PanelEditor::refreshDelaySection() {
     const int idx = soundParamIndex(selectedSound, kOutput);
-    const int o = std::clamp(static_cast<int>(native(idx, plugin.getParameter(idx))), 0, 5);
+    const int o = std::clamp(static_cast<int>(native(idx, model.getParameter(idx))), 0, 5);
     if (o == 0 || o == 1) selectedDelay = o;
     if (delayIndicator != nullptr) delayIndicator->setValue(static_cast<float>(selectedDelay));
     for (int q = 0; q < kDelayParams; ++q) apply(delayParamIndex(selectedDelay, q));
@@ -702,7 +709,7 @@ void PanelEditor::valueChanged(gui::CDrawContext*, gui::CControl* control) {
         const int p = graph->getEditedTag();
         if (p < 0 || p >= kSoundParams) return;
         const int h = soundParamIndex(selectedSound, p);
-        plugin.setParameterAutomated(h, graph->getValue());
+        model.setParameterAutomated(h, graph->getValue());
         hintFor(p, h);
         return;
     }
@@ -715,7 +722,7 @@ void PanelEditor::valueChanged(gui::CDrawContext*, gui::CControl* control) {
             v = normalizeParam(static_cast<float>(entry), d);
         }
         const int h = editorParamIndex(tag, selectedSound, selectedDelay);
-        plugin.setParameterAutomated(h, v);
+        model.setParameterAutomated(h, v);
         hintFor(tag, h);
         return;
     }
@@ -730,19 +737,19 @@ void PanelEditor::valueChanged(gui::CDrawContext*, gui::CControl* control) {
             coarse->setValue(std::round(coarse->getValue() * 256.0f) / 256.0f);
             const int p = osc == 0 ? kOsc1Pitch : kOsc2Pitch;
             const int h = soundParamIndex(selectedSound, p);
-            plugin.setParameterAutomated(h, pitchFromDisplays(osc));
+            model.setParameterAutomated(h, pitchFromDisplays(osc));
             hintFor(p, h);
             break;
         }
         case kTagSolo: {
             const bool on = control->getValue() >= 1.0f;
-            plugin.setSoloSelectedSound(on);
+            model.setSoloSelectedSound(on);
             if (CVKeys* keys = soundKeys()) keys->setSolo(on);
             break;
         }
         case kTagKeyStrip:
-            plugin.setParameterAutomated(soundParamIndex(selectedSound, kBendOffset),
-                                         keyStrip->getWheel());
+            model.setParameterAutomated(soundParamIndex(selectedSound, kBendOffset),
+                                        keyStrip->getWheel());
             break;
         case kTagEditMenu:
             runEditCommand(editMenu->getCurrent(true));
@@ -758,10 +765,10 @@ void PanelEditor::valueChanged(gui::CDrawContext*, gui::CControl* control) {
             if (const int z = aboutView->takeChosenZoom()) zoomRequest = z;
             break;
         default:
-            if (tag <= kTagKitSounds && tag > kTagKitSounds - kNumPrograms) {
+            if (tag <= kTagKitSounds && tag > kTagKitSounds - kPanelKits) {
                 const int kit = kTagKitSounds - tag;
                 const int sound = kitSoundMenus[kit]->getCurrent(true);
-                if (sound >= 0 && sound < kNumSounds) plugin.loadSoundFromKit(kit, sound);
+                if (sound >= 0 && sound < kNumSounds) model.loadSoundFromKit(kit, sound);
             }
             break;
     }
@@ -770,41 +777,41 @@ void PanelEditor::valueChanged(gui::CDrawContext*, gui::CControl* control) {
 void PanelEditor::runEditCommand(int entry) {
     if (entry < 0 || entry >= static_cast<int>(std::size(kEditEntries))) return;
     const EditEntry& e = kEditEntries[entry];
-    if (e.command == nullptr) return;
-    (plugin.*e.command)();
+    if (e.text == nullptr) return;
+    model.runCommand(e.command);
     if (e.refresh) refreshSelectedSound();
     // Only the two compare entries keep a mark, and it shows the plug-in's state.
     if (entry != kCompareSoundEntry && entry != kCompareKitEntry)
         editMenu->checkEntry(entry, false);
-    editMenu->checkEntry(kCompareSoundEntry, plugin.isSoundCompareActive());
-    editMenu->checkEntry(kCompareKitEntry, plugin.isKitCompareActive());
+    editMenu->checkEntry(kCompareSoundEntry, model.isSoundCompareActive());
+    editMenu->checkEntry(kCompareKitEntry, model.isKitCompareActive());
 }
 
 void PanelEditor::runRomCommand(int entry) {
     if (entry < 0 || entry >= static_cast<int>(std::size(kRomEntries))) return;
     const RomEntry& e = kRomEntries[entry];
-    // The plug-in's own selected sound: the panel's may be an idle behind.
-    const int sound = plugin.selectedSoundIndex();
+    // The sound commands act on the plug-in's own selected sound: the panel's may be an idle
+    // behind.
     switch (e.action) {
         case Rom::separator:
             break;
         case Rom::initSound:
-            plugin.initSound(sound);
+            model.runCommand(PanelCommand::initSound);
             break;
         case Rom::randomSound:
-            plugin.randomSound(sound);
+            model.runCommand(PanelCommand::randomSound);
             break;
         case Rom::factorySound:
-            plugin.loadFactorySound(sound, e.factoryKit, e.factorySound);
+            model.loadFactorySound(e.factoryKit, e.factorySound);
             break;
         case Rom::initKit:
-            plugin.initKit();
+            model.runCommand(PanelCommand::initKit);
             break;
         case Rom::randomKit:
-            plugin.randomKit();
+            model.runCommand(PanelCommand::randomKit);
             break;
         case Rom::factoryKit:
-            plugin.loadFactoryKit(e.factoryKit);
+            model.loadFactoryKit(e.factoryKit);
             break;
     }
 }
@@ -841,21 +848,12 @@ void PanelEditor::commitRename(int sound) {
     const ParamDescriptor& record = soundRecord(kNameFirst);
     for (int c = 0; c < kNameLength; ++c) {
         const float byte = static_cast<unsigned char>(name[c]);
-        plugin.setParameter(soundParamIndex(sound, kNameFirst + c), normalizeParam(byte, record));
+        model.setParameter(soundParamIndex(sound, kNameFirst + c), normalizeParam(byte, record));
     }
 }
 
 void PanelEditor::playMidi(unsigned char status, unsigned char data1, unsigned char data2) {
-    vst2::VstMidiEvent event{};
-    event.type = vst2::kVstMidiType;
-    event.byteSize = sizeof(vst2::VstMidiEvent);
-    event.midiData[0] = static_cast<char>(status);
-    event.midiData[1] = static_cast<char>(data1);
-    event.midiData[2] = static_cast<char>(data2);
-    vst2::VstEvents events{};
-    events.numEvents = 1;
-    events.events[0] = reinterpret_cast<vst2::VstEvent*>(&event);
-    plugin.processEvents(&events);
+    model.playMidi(status, data1, data2);
 }
 
 bool PanelEditor::keyDown(int character, int virtualKey, int modifiers) {
@@ -878,7 +876,7 @@ void PanelEditor::hintFor(int d, int h) {
     if (hintLine == nullptr) return;
     const ParamDescriptor& record = descriptor(d);
     char value[kParamTextSize] = {};
-    plugin.getParameterDisplay(h, value);
+    model.getParameterDisplay(h, value);
     value[kParamTextSize - 1] = 0;
     char text[128];
     if (record.controllerOffset >= 0) {
@@ -934,12 +932,12 @@ int PanelEditor::editTarget(int tag) const {
 
 void PanelEditor::frameBeginEdit(int tag) {
     const int h = editTarget(tag);
-    if (h >= 0 && h < kNumParameters) plugin.beginEdit(h);
+    if (h >= 0 && h < kNumParameters) model.beginEdit(h);
 }
 
 void PanelEditor::frameEndEdit(int tag) {
     const int h = editTarget(tag);
-    if (h >= 0 && h < kNumParameters) plugin.endEdit(h);
+    if (h >= 0 && h < kNumParameters) model.endEdit(h);
 }
 
 }  // namespace drubel

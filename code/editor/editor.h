@@ -22,10 +22,9 @@
 #include "gui/controls.h"
 #include "params/parameters.h"
 #include "plugin/panellink.h"
+#include "plugin/panelmodel.h"
 
 namespace drubel {
-
-class PercussionPlugin;
 
 // Tags of the panel's views that show no parameter descriptor.
 enum PanelTag : int {
@@ -52,7 +51,7 @@ constexpr int kPanelHeight = 505;
 
 class PanelEditor : public PanelLink, public PanelListener, public gui::FrameOwner {
 public:
-    explicit PanelEditor(PercussionPlugin& plugin);
+    explicit PanelEditor(PanelModel& model);
     ~PanelEditor() override;
 
     // PanelLink.
@@ -85,6 +84,9 @@ public:
     void commitRename(int sound);
     void updateKitMenuEntry(int kit, int sound);
     void rebuildKitMenu();
+    // The model's compare and solo marks changed: a model that hears them later than it asks
+    // (the LV2 panel's) shows them again.
+    void statusChanged();
 
     // For tests and benchmarks.
     bool isOpen() const { return opened; }
@@ -129,7 +131,7 @@ private:
     void fitRectangle(int zoomPercent);
     gui::CBitmap* bitmap(int id) const;
 
-    PercussionPlugin& plugin;
+    PanelModel& model;
     vst2::ERect rectangle{0, 0, kPanelHeight, kPanelWidth};
     CClickFrame* frame = nullptr;
     void* parent = nullptr;
@@ -147,7 +149,7 @@ private:
     gui::COptionMenu* editMenu = nullptr;
     gui::COptionMenu* romMenu = nullptr;
     gui::COptionMenu* kitMenu = nullptr;
-    gui::COptionMenu* kitSoundMenus[16] = {};
+    gui::COptionMenu* kitSoundMenus[kPanelKits] = {};
     CEnvelope* envelopeGraphs[2] = {};
     CHKeys* keyStrip = nullptr;
     CDrumNameEdit* renameField = nullptr;

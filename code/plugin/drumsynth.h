@@ -29,6 +29,7 @@
 #include "kits/druminit.h"
 #include "params/parameters.h"
 #include "plugin/panellink.h"
+#include "plugin/panelmodel.h"
 #include "shared/eventqueue.h"
 #include "shared/tables.h"
 #include "vst2/pluginbase.h"
@@ -117,6 +118,8 @@ public:
     virtual void recallKit();
     virtual void recallSound();
     virtual void getKitSoundName(int kit, int sound, char* text);
+    // A command of the panel's edit or ROM menu; the sound commands act on the selected sound.
+    void runCommand(PanelCommand command);
     virtual void noteOn(const vst2::VstMidiEvent& event);
     virtual void noteOff(const vst2::VstMidiEvent& event);
     virtual void controlChange(const unsigned char* data);

@@ -337,6 +337,35 @@ void PercussionPlugin::loadSoundFromKit(int kitIndex, int f) {
     }
 }
 
+void PercussionPlugin::runCommand(PanelCommand command) {
+    switch (command) {
+        case PanelCommand::copySound:
+            return copySound();
+        case PanelCommand::pasteSound:
+            return pasteSound();
+        case PanelCommand::compareSound:
+            return compareSound();
+        case PanelCommand::recallSound:
+            return recallSound();
+        case PanelCommand::copyKit:
+            return copyKit();
+        case PanelCommand::pasteKit:
+            return pasteKit();
+        case PanelCommand::compareKit:
+            return compareKit();
+        case PanelCommand::recallKit:
+            return recallKit();
+        case PanelCommand::initSound:
+            return initSound(selectedSound());
+        case PanelCommand::randomSound:
+            return randomSound(selectedSound());
+        case PanelCommand::initKit:
+            return initKit();
+        case PanelCommand::randomKit:
+            return randomKit();
+    }
+}
+
 void PercussionPlugin::getKitSoundName(int kitIndex, int f, char* text) {
     text[0] = '\0';
     if (!kits || !validProgram(kitIndex) || f < 0 || f >= kNumSounds) return;

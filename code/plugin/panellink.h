@@ -1,5 +1,5 @@
 // The plug-in's side of its panel: the editor operations the host drives, and the note of every
-// parameter change. The editor library provides `createPanel`.
+// parameter change. The VST 2 panel (editor/pluginpanel) provides `createPanel`.
 #pragma once
 
 #include <memory>

@@ -4,6 +4,7 @@
 // that a loop ends when the button is released, the window goes away or its connection breaks.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "gui/geometry.h"
@@ -62,6 +63,8 @@ public:
     // back.
     virtual void takeKeyboardFocus() {}
     virtual void releaseKeyboardFocus() {}
+    // The window system's own handle of the window (an X11 window id); 0 for none.
+    virtual uintptr_t nativeHandle() const { return 0; }
 };
 
 using WindowFactory = std::unique_ptr<Window> (*)(void* parent, int width, int height);

@@ -210,6 +210,8 @@ public:
         xcb_flush(connection_);
     }
 
+    uintptr_t nativeHandle() const override { return window_; }
+
     void present(const Image& image, const CRect& area) override {
         const NoSigpipe quiet;
         if (gone()) return;

@@ -14,29 +14,39 @@ if(LV2_FOUND AND TARGET drubel AND CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CM
         ${DRUBEL_LV2_BUNDLE}/presets.ttl)
     add_custom_command(OUTPUT ${DRUBEL_LV2_TTL}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${DRUBEL_LV2_BUNDLE}
-        COMMAND drubel_ttlgen ${DRUBEL_LV2_BUNDLE} drubel_dsp.so
+        COMMAND drubel_ttlgen ${DRUBEL_LV2_BUNDLE} drubel_dsp.so drubel_ui.so
         DEPENDS drubel_ttlgen
         COMMENT "Generating the LV2 description"
         VERBATIM)
     add_custom_target(drubel_lv2_ttl ALL DEPENDS ${DRUBEL_LV2_TTL})
 
-    add_library(drubel_lv2 MODULE ${CMAKE_SOURCE_DIR}/platform/lv2/lv2plugin.cpp)
-    if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
-        target_sources(drubel_lv2 PRIVATE ${CMAKE_SOURCE_DIR}/platform/linux/glibccompat.cpp)
-    endif()
-    target_include_directories(drubel_lv2 PRIVATE ${LV2_INCLUDE_DIRS})
+    # A library of the bundle: FILE_NAME.so with only the exports of EXPORTS_MAP. Hosts unload
+    # the plug-in's library with its last instance (lilv does) and a panel's library when it
+    # closes (suil does); a library with a C++ runtime of its own would leave that runtime's
+    # exception pool behind each time, so it stays loaded once loaded.
+    function(drubel_lv2_library target file_name exports_map)
+        add_library(${target} MODULE ${ARGN} ${CMAKE_SOURCE_DIR}/platform/linux/glibccompat.cpp)
+        target_include_directories(${target} PRIVATE ${LV2_INCLUDE_DIRS})
+        set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${file_name}
+            SUFFIX ".so" LIBRARY_OUTPUT_DIRECTORY ${DRUBEL_LV2_BUNDLE})
+        target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc
+            -Wl,--exclude-libs,ALL -Wl,-z,nodelete -Wl,--version-script=${exports_map})
+        set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${exports_map})
+        if(NOT DRUBEL_SANITIZE)
+            target_link_options(${target} PRIVATE -Wl,--no-undefined -Wl,-z,defs)
+        endif()
+        add_dependencies(${target} drubel_lv2_ttl)
+    endfunction()
+
+    drubel_lv2_library(drubel_lv2 drubel_dsp ${CMAKE_CURRENT_LIST_DIR}/exports.map
+        ${CMAKE_CURRENT_LIST_DIR}/lv2plugin.cpp)
     target_link_libraries(drubel_lv2 PRIVATE drubel_core_nopanel)
-    set_target_properties(drubel_lv2 PROPERTIES PREFIX "" OUTPUT_NAME "drubel_dsp" SUFFIX ".so"
-        LIBRARY_OUTPUT_DIRECTORY ${DRUBEL_LV2_BUNDLE})
-    # Hosts unload the library with their last instance (lilv does); a library with a C++
-    # runtime of its own would leave that runtime's exception pool behind each time.
-    target_link_options(drubel_lv2 PRIVATE -static-libstdc++ -static-libgcc
-        -Wl,--exclude-libs,ALL -Wl,-z,nodelete
-        -Wl,--version-script=${CMAKE_CURRENT_LIST_DIR}/exports.map)
-    set_property(TARGET drubel_lv2 APPEND PROPERTY LINK_DEPENDS
-        ${CMAKE_CURRENT_LIST_DIR}/exports.map)
-    if(NOT DRUBEL_SANITIZE)
-        target_link_options(drubel_lv2 PRIVATE -Wl,--no-undefined -Wl,-z,defs)
-    endif()
-    add_dependencies(drubel_lv2 drubel_lv2_ttl)
+
+    # The panel: a library of its own with the editor, the controls and the GUI kit on X11, so
+    # that the plug-in's library needs no window-system library. Building the plug-in builds
+    # the whole bundle.
+    drubel_lv2_library(drubel_lv2_ui drubel_ui ${CMAKE_CURRENT_LIST_DIR}/uiexports.map
+        ${CMAKE_CURRENT_LIST_DIR}/lv2ui.cpp)
+    target_link_libraries(drubel_lv2_ui PRIVATE drubel_editor)
+    add_dependencies(drubel_lv2 drubel_lv2_ui)
 endif()

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "kits/presets.h"
+#include "lv2/lv2messages.h"
 #include "lv2/lv2ports.h"
 #include "params/utilities.h"
 #include "plugin/drumsynth.h"
@@ -44,30 +45,16 @@ using vst2::VstIntPtr;
 constexpr int32_t kDefaultBlockLength = 4096;
 // MIDI messages handed over in one piece of a block; more are dropped.
 constexpr int kMaxEvents = 512;
-// Port moves smaller than this share of the range are the rounding of a host's stored value.
-constexpr float kPortTolerance = 1e-6f;
 // Room that one notify message needs, with its event header.
 constexpr uint32_t kMessageRoom = 128;
 
-struct Urids {
-    LV2_URID atomBlank, atomObject, atomInt, atomLong, atomFloat, atomDouble, atomString, atomChunk,
-        atomSequence, midiEvent, timePosition, timeBar, timeBarBeat, timeBeat, timeBeatUnit,
-        timeBeatsPerBar, timeBeatsPerMinute, timeFrame, timeSpeed, patchGet, patchSet,
-        patchProperty, patchValue, maxBlockLength, nominalBlockLength, bank, factoryKit,
-        parameterChange, parameterIndex, parameterValue, programChange, program, kitName;
+struct Urids : MessageUrids {
+    LV2_URID timePosition, timeBar, timeBarBeat, timeBeat, timeBeatUnit, timeBeatsPerBar,
+        timeBeatsPerMinute, timeFrame, timeSpeed, maxBlockLength, nominalBlockLength, bank,
+        factoryKit;
 
-    explicit Urids(LV2_URID_Map* m) {
+    explicit Urids(LV2_URID_Map* m) : MessageUrids(m) {
         auto map = [m](const char* uri) { return m->map(m->handle, uri); };
-        atomBlank = map(LV2_ATOM__Blank);
-        atomObject = map(LV2_ATOM__Object);
-        atomInt = map(LV2_ATOM__Int);
-        atomLong = map(LV2_ATOM__Long);
-        atomFloat = map(LV2_ATOM__Float);
-        atomDouble = map(LV2_ATOM__Double);
-        atomString = map(LV2_ATOM__String);
-        atomChunk = map(LV2_ATOM__Chunk);
-        atomSequence = map(LV2_ATOM__Sequence);
-        midiEvent = map(LV2_MIDI__MidiEvent);
         timePosition = map(LV2_TIME__Position);
         timeBar = map(LV2_TIME__bar);
         timeBarBeat = map(LV2_TIME__barBeat);
@@ -77,20 +64,10 @@ struct Urids {
         timeBeatsPerMinute = map(LV2_TIME__beatsPerMinute);
         timeFrame = map(LV2_TIME__frame);
         timeSpeed = map(LV2_TIME__speed);
-        patchGet = map(LV2_PATCH__Get);
-        patchSet = map(LV2_PATCH__Set);
-        patchProperty = map(LV2_PATCH__property);
-        patchValue = map(LV2_PATCH__value);
         maxBlockLength = map(LV2_BUF_SIZE__maxBlockLength);
         nominalBlockLength = map(LV2_BUF_SIZE__nominalBlockLength);
         bank = map(kBankKey);
         factoryKit = map(kFactoryKitKey);
-        parameterChange = map(kParameterChange);
-        parameterIndex = map(kParameterIndex);
-        parameterValue = map(kParameterValue);
-        programChange = map(kProgramChange);
-        program = map(kProgram);
-        kitName = map(kKitName);
     }
 };
 
@@ -250,14 +227,24 @@ private:
     }
 
     void takePortValues();
+    void took(int index, float portValue);
+    void readParameterChange(const LV2_Atom_Object* object);
+    void readCommand(const LV2_Atom_Object* object);
+    void changedInside() {
+        reportPending = true;
+        namesPending = true;
+    }
     void readPosition(const LV2_Atom_Object* object);
     void readPatchSet(const LV2_Atom_Object* object);
     void addMidi(const LV2_Atom_Event* event, int64_t offset);
     void sendMidi();
     void render(uint32_t from, uint32_t to);
-    void report();
+    void report(uint32_t frames);
     bool reportParameters();
     bool reportProgram();
+    bool reportStatus();
+    bool reportNames();
+    bool reportVoices();
 
     Urids urids;
     LV2_Atom_Forge forge;
@@ -283,6 +270,17 @@ private:
     bool reportPending = false;
     int reportedProgram = -1;
     char reportedName[kKitNameSize] = {};
+    // The panel's other reports as last sent: the marks, each kit's names, the voices' lights.
+    int reportedStatus = -1;
+    bool namesPending = true;
+    struct KitNameReport {
+        char kit[kKitNameSize];
+        char sounds[kKitSoundNamesBytes];
+        bool sent;
+    } reportedNames[kNumPrograms] = {};
+    int32_t reportedVoices[kNumVoices] = {};
+    int reportedVoiceCount = -1;
+    uint32_t framesSinceVoices = 0;
 
     vst2::VstTimeInfo time{};  // flags 0 until the host sends a position
     double speed = 0.0;        // the transport's, from the latest position
@@ -304,9 +302,7 @@ void Instrument::run(uint32_t frames) {
             const LV2_Atom& body = event->body;
             if (body.type == urids.midiEvent) {
                 addMidi(event, at - pieceStart);
-            } else if ((body.type == urids.atomObject || body.type == urids.atomBlank) &&
-                       body.size >= sizeof(LV2_Atom_Object_Body)) {
-                const auto* object = reinterpret_cast<const LV2_Atom_Object*>(&body);
+            } else if (const LV2_Atom_Object* object = urids.object(&body)) {
                 if (object->body.otype == urids.timePosition) {
                     // The new position holds from its own frame on.
                     if (at > pieceStart) {
@@ -318,12 +314,16 @@ void Instrument::run(uint32_t frames) {
                     readPatchSet(object);
                 } else if (object->body.otype == urids.patchGet) {
                     reportAll.store(true);  // a panel that opens asks for everything
+                } else if (object->body.otype == urids.parameterChange) {
+                    readParameterChange(object);
+                } else if (object->body.otype == urids.commandMessage) {
+                    readCommand(object);
                 }
             }
         }
     }
     render(pieceStart, frames);
-    report();
+    report(frames);
 }
 
 void Instrument::takePortValues() {
@@ -343,9 +343,69 @@ void Instrument::takePortValues() {
         const float tolerance = kPortTolerance * (record.maximum - record.minimum);
         if (!(std::fabs(v - taken[i].load(std::memory_order_relaxed)) > tolerance)) continue;
         taken[i].store(v, std::memory_order_relaxed);
-        plugin->setParameter(i, normalizeParam(v, record));
-        reported[i] = plugin->getParameter(i);  // the host knows its own change
+        took(i, v);
     }
+}
+
+// A value of the host's (or its panel's) applied. The host knows its own change, unless the
+// plug-in holds another value than the one it was given (a compare mode drops edits, a stepped
+// value is rounded): then the plug-in's value is reported.
+void Instrument::took(int i, float portValue) {
+    const ParamDescriptor& record = parameterRecord(i);
+    const float x = normalizeParam(portValue, record);
+    plugin->setParameter(i, x);
+    const float now = plugin->getParameter(i);
+    if (std::fabs(now - x) > kPortTolerance) {
+        reported[i] = -1.0f;
+        reportPending = true;
+    } else {
+        reported[i] = now;
+    }
+    const ParamAddress& a = paramAddress(i);
+    if (a.group == kGroupSound && a.parameter >= kNameFirst &&
+        a.parameter < kNameFirst + kNameLength) {
+        namesPending = true;
+    }
+}
+
+// The panel's edit to a value the host's port already holds, which the port cannot carry.
+void Instrument::readParameterChange(const LV2_Atom_Object* object) {
+    const LV2_Atom *index = nullptr, *value = nullptr;
+    lv2_atom_object_get(object, urids.parameterIndex, &index, urids.parameterValue, &value, 0);
+    double i = -1.0, v = 0.0;
+    if (!numberOf(index, urids, i) || !numberOf(value, urids, v) || i < 0.0 ||
+        i >= kNumParameters) {
+        return;
+    }
+    const int n = static_cast<int>(i);
+    const ParamDescriptor& record = parameterRecord(n);
+    took(n, static_cast<float>(std::clamp(v, static_cast<double>(record.minimum),
+                                          static_cast<double>(record.maximum))));
+}
+
+// A command of the panel's menus, run where the kit lives: here, between two blocks.
+void Instrument::readCommand(const LV2_Atom_Object* object) {
+    const LV2_Atom *which = nullptr, *kit = nullptr, *sound = nullptr;
+    lv2_atom_object_get(object, urids.command, &which, urids.kit, &kit, urids.sound, &sound, 0);
+    double c = -1.0, k = 0.0, f = 0.0;
+    if (!numberOf(which, urids, c)) return;
+    numberOf(kit, urids, k);
+    numberOf(sound, urids, f);
+    const int kitIndex = static_cast<int>(std::clamp(k, -1.0, 1000.0));
+    const int soundIndex = static_cast<int>(std::clamp(f, -1.0, 1000.0));
+    sendMidi();            // the notes before the command play the sounds as they were
+    renames.fetch_add(1);  // a kit command may rename the kit
+    if (c >= 0.0 && c < kNumPanelCommands) {
+        plugin->runCommand(static_cast<PanelCommand>(static_cast<int>(c)));
+    } else if (c == kLoadFactorySound) {
+        plugin->loadFactorySound(plugin->selectedSoundIndex(), kitIndex, soundIndex);
+    } else if (c == kLoadSoundFromKit) {
+        plugin->loadSoundFromKit(kitIndex, soundIndex);
+    } else if (c == kLoadFactoryKit) {
+        plugin->loadFactoryKit(kitIndex);
+    }
+    renames.fetch_add(1);
+    changedInside();
 }
 
 void Instrument::addMidi(const LV2_Atom_Event* event, int64_t offset) {
@@ -358,7 +418,7 @@ void Instrument::addMidi(const LV2_Atom_Event* event, int64_t offset) {
         // Applied at once, in the order of the events: LV2 has no idle call to defer it to.
         sendMidi();
         if (size >= 2) plugin->setProgram(data[1] & 0x7F);
-        reportPending = true;
+        changedInside();
         return;
     }
     if (midiList.numEvents >= kMaxEvents) return;
@@ -449,14 +509,23 @@ void Instrument::readPatchSet(const LV2_Atom_Object* object) {
         renames.fetch_add(1);  // odd while the name is written, for a save on another thread
         plugin->setProgramName(name);
         renames.fetch_add(1);
+        namesPending = true;
     } else if (double v = 0.0; key == urids.program && numberOf(value, urids, v)) {
         sendMidi();
         plugin->setProgram(static_cast<VstInt32>(v));
-        reportPending = true;
+        changedInside();
+    } else if (key == urids.solo && value->type == urids.atomBool &&
+               value->size >= sizeof(int32_t)) {
+        plugin->setSoloSelectedSound(*static_cast<const int32_t*>(LV2_ATOM_BODY_CONST(value)) != 0);
     }
 }
 
-void Instrument::report() {
+// What changed inside the plug-in, for the panel, in the order of what it shows first: the
+// marks, the program, the lights, the names, then the parameters; what does not fit waits for
+// the next block.
+void Instrument::report(uint32_t frames) {
+    framesSinceVoices =
+        static_cast<uint32_t>(std::min<uint64_t>(uint64_t{framesSinceVoices} + frames, UINT32_MAX));
     if (notify == nullptr) return;
     const uint32_t capacity = notify->atom.size;
     lv2_atom_forge_set_buffer(&forge, reinterpret_cast<uint8_t*>(notify), capacity);
@@ -465,10 +534,105 @@ void Instrument::report() {
     if (reportAll.exchange(false)) {
         for (float& r : reported) r = -1.0f;
         reportedProgram = -1;
-        reportPending = true;
+        reportedStatus = -1;
+        reportedVoiceCount = -1;
+        for (KitNameReport& n : reportedNames) n.sent = false;
+        changedInside();
     }
-    if (reportProgram() && reportPending) reportPending = !reportParameters();
+    bool room = reportStatus() && reportProgram() && reportVoices();
+    if (room && namesPending) {
+        namesPending = !reportNames();
+        room = !namesPending;
+    }
+    if (room && reportPending) reportPending = !reportParameters();
     lv2_atom_forge_pop(&forge, &sequence);
+}
+
+bool Instrument::reportStatus() {
+    const int now = (plugin->isSoundCompareActive() ? 1 : 0) |
+                    (plugin->isKitCompareActive() ? 2 : 0) |
+                    (plugin->isSoloSelectedSound() ? 4 : 0);
+    if (now == reportedStatus) return true;
+    if (forge.size - forge.offset < kMessageRoom) return false;
+    LV2_Atom_Forge_Frame frame;
+    lv2_atom_forge_frame_time(&forge, 0);
+    lv2_atom_forge_object(&forge, &frame, 0, urids.status);
+    lv2_atom_forge_key(&forge, urids.soundCompare);
+    lv2_atom_forge_bool(&forge, (now & 1) != 0);
+    lv2_atom_forge_key(&forge, urids.kitCompare);
+    lv2_atom_forge_bool(&forge, (now & 2) != 0);
+    lv2_atom_forge_key(&forge, urids.solo);
+    lv2_atom_forge_bool(&forge, (now & 4) != 0);
+    lv2_atom_forge_key(&forge, urids.sampleRate);
+    lv2_atom_forge_float(&forge, static_cast<float>(sampleRate));
+    lv2_atom_forge_pop(&forge, &frame);
+    reportedStatus = now;
+    return true;
+}
+
+// The names of each kit whose kit name or sound names changed; false when there was no room.
+bool Instrument::reportNames() {
+    for (int k = 0; k < kNumPrograms; ++k) {
+        KitNameReport now;
+        std::memset(&now, 0, sizeof(now));
+        plugin->getProgramNameIndexed(0, k, now.kit);
+        now.kit[kKitNameSize - 1] = '\0';
+        for (int s = 0; s < kNumSounds; ++s) {
+            char name[kNameLength + 1];
+            plugin->getKitSoundName(k, s, name);
+            std::memcpy(now.sounds + s * kSoundNameBytes, name, kSoundNameBytes);
+        }
+        KitNameReport& last = reportedNames[k];
+        if (last.sent && std::memcmp(last.kit, now.kit, sizeof(now.kit)) == 0 &&
+            std::memcmp(last.sounds, now.sounds, sizeof(now.sounds)) == 0) {
+            continue;
+        }
+        if (forge.size - forge.offset < kMessageRoom + kKitNameSize + kKitSoundNamesBytes) {
+            return false;
+        }
+        LV2_Atom_Forge_Frame frame;
+        lv2_atom_forge_frame_time(&forge, 0);
+        lv2_atom_forge_object(&forge, &frame, 0, urids.kitNames);
+        lv2_atom_forge_key(&forge, urids.kit);
+        lv2_atom_forge_int(&forge, k);
+        lv2_atom_forge_key(&forge, urids.kitName);
+        lv2_atom_forge_string(&forge, now.kit, static_cast<uint32_t>(std::strlen(now.kit)));
+        lv2_atom_forge_key(&forge, urids.soundNames);
+        lv2_atom_forge_atom(&forge, kKitSoundNamesBytes, urids.atomChunk);
+        lv2_atom_forge_write(&forge, now.sounds, kKitSoundNamesBytes);
+        lv2_atom_forge_pop(&forge, &frame);
+        std::memcpy(last.kit, now.kit, sizeof(now.kit));
+        std::memcpy(last.sounds, now.sounds, sizeof(now.sounds));
+        last.sent = true;
+    }
+    return true;
+}
+
+// The voices' lights when they changed, at most kVoiceReportsPerSecond times a second.
+bool Instrument::reportVoices() {
+    const uint32_t period = static_cast<uint32_t>(sampleRate / kVoiceReportsPerSecond);
+    if (reportedVoiceCount >= 0 && framesSinceVoices < period) return true;
+    int32_t now[kNumVoices];
+    const int n = std::clamp(plugin->numberOfVoicesShown(), 0, kNumVoices);
+    for (int v = 0; v < n; ++v) {
+        int s = 0, key = 0;
+        const bool lit = plugin->voiceDisplayLevel(v) > 0.01f && plugin->voiceStart(v, s, key);
+        now[v] = lit ? static_cast<int32_t>(s << 16 | (key & 0xFFFF)) : -1;
+    }
+    if (n == reportedVoiceCount && std::memcmp(now, reportedVoices, n * sizeof(int32_t)) == 0) {
+        return true;
+    }
+    if (forge.size - forge.offset < kMessageRoom + sizeof(now)) return false;
+    LV2_Atom_Forge_Frame frame;
+    lv2_atom_forge_frame_time(&forge, 0);
+    lv2_atom_forge_object(&forge, &frame, 0, urids.voices);
+    lv2_atom_forge_key(&forge, urids.voiceList);
+    lv2_atom_forge_vector(&forge, sizeof(int32_t), urids.atomInt, static_cast<uint32_t>(n), now);
+    lv2_atom_forge_pop(&forge, &frame);
+    std::memcpy(reportedVoices, now, n * sizeof(int32_t));
+    reportedVoiceCount = n;
+    framesSinceVoices = 0;
+    return true;
 }
 
 // The program and kit name, when either changed; false when there was no room.

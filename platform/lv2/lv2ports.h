@@ -7,6 +7,7 @@
 #include <string>
 
 #include "params/parameters.h"
+#include "plugin/panelmodel.h"
 
 #define DRUBEL_LV2_URI "urn:morvane:drubel"
 #define DRUBEL_LV2_PREFIX DRUBEL_LV2_URI "#"
@@ -26,6 +27,41 @@ constexpr const char* kProgramChange = DRUBEL_LV2_PREFIX "ProgramChange";
 constexpr const char* kProgram = DRUBEL_LV2_PREFIX "program";
 constexpr const char* kKitName = DRUBEL_LV2_PREFIX "kitName";
 
+// The panel (a library of its own) and its messages. To the plug-in: a ParameterChange sets a
+// parameter that the host's port already holds at that value; a Command runs a kit command
+// (kCommand: a PanelCommand or one of the Lv2Command below, with kKit and kSound); a patch:Set
+// of kSolo (a Bool) sets the solo mark; a patch:Get asks for every report afresh. From it: the
+// ParameterChange and ProgramChange above; a Status (the compare and solo marks and the sample
+// rate) when one changes; a KitNames (kKit, kKitName and kSoundNames, 24 names of 16 bytes each
+// in a Chunk) for each kit whose names changed; Voices (kVoiceList, a Vector of Int, one for
+// each voice the panel lights: sound << 16 | key, or -1 for a silent voice) when the lights
+// change, at most kVoiceReportsPerSecond times a second.
+constexpr const char* kUiUri = DRUBEL_LV2_PREFIX "ui";
+constexpr const char* kCommandMessage = DRUBEL_LV2_PREFIX "Command";
+constexpr const char* kCommand = DRUBEL_LV2_PREFIX "command";
+constexpr const char* kKit = DRUBEL_LV2_PREFIX "kit";
+constexpr const char* kSound = DRUBEL_LV2_PREFIX "sound";
+constexpr const char* kSolo = DRUBEL_LV2_PREFIX "solo";
+constexpr const char* kStatus = DRUBEL_LV2_PREFIX "Status";
+constexpr const char* kSoundCompare = DRUBEL_LV2_PREFIX "soundCompare";
+constexpr const char* kKitCompare = DRUBEL_LV2_PREFIX "kitCompare";
+constexpr const char* kSampleRate = DRUBEL_LV2_PREFIX "sampleRate";
+constexpr const char* kKitNames = DRUBEL_LV2_PREFIX "KitNames";
+constexpr const char* kSoundNames = DRUBEL_LV2_PREFIX "soundNames";
+constexpr const char* kVoices = DRUBEL_LV2_PREFIX "Voices";
+constexpr const char* kVoiceList = DRUBEL_LV2_PREFIX "voices";
+constexpr int kVoiceReportsPerSecond = 30;
+
+// Commands beyond the PanelCommand values (0 to kNumPanelCommands - 1).
+enum Lv2Command : int {
+    kLoadFactorySound = kNumPanelCommands,  // kKit: the factory kit, kSound: its sound
+    kLoadSoundFromKit,                      // kKit: one of the 16 kits, kSound: its sound
+    kLoadFactoryKit,                        // kKit: the factory kit
+};
+// The sound names of one kit in a KitNames message.
+constexpr int kSoundNameBytes = kNameLength;
+constexpr int kKitSoundNamesBytes = kNumSounds * kSoundNameBytes;
+
 // Ports: the eight outputs, the event input, the notify output, then the 2118 parameters in
 // host parameter order.
 constexpr int kNumAudioPorts = 8;
@@ -33,6 +69,8 @@ constexpr int kControlPort = 8;
 constexpr int kNotifyPort = 9;
 constexpr int kFirstParameterPort = 10;
 constexpr int kNumPorts = kFirstParameterPort + kNumParameters;
+// Port moves smaller than this share of the range are the rounding of a host's stored value.
+constexpr float kPortTolerance = 1e-6f;
 
 inline const ParamDescriptor& parameterRecord(int index) {
     return descriptor(paramAddress(index).descriptor);

@@ -1,5 +1,6 @@
 // The LV2 plug-in's run allocates nothing: blocks with notes, controllers, program changes, a
-// transport position, a kit rename and moved ports, counted by the allocator of tests/alloc.
+// transport position, a kit rename, moved ports, the panel's kit commands and its request for
+// every report, counted by the allocator of tests/alloc.
 #include <gtest/gtest.h>
 
 #include "counting.h"
@@ -22,6 +23,9 @@ TEST(Lv2Allocation, RunAllocatesNothing) {
         if (block % 16 == 5) host.midi(30, 0xC0, static_cast<uint8_t>(block % 3), 0);
         if (block % 8 == 0) host.position(100, 90.0f + block, 1.0f);
         if (block == 9) host.kitName("Counted");
+        // Every command of the panel's menus once, in programs 0 and 1 (the rename is program 2's).
+        if (block >= 24 && block <= 24 + lv2::kLoadFactoryKit) host.command(block - 24, 1, 2);
+        if (block == 20) host.requestAll();
         host.ports[soundParamIndex(block % kNumSounds, kCutoff)] = (block % 10) / 10.0f;
         host.writeEvents();
         countAllocations(true);

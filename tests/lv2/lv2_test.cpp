@@ -200,6 +200,63 @@ TEST(Lv2Ports, HostValuesApplyAndInternalEditsStand) {
     EXPECT_FLOAT_EQ(host.changes[cutoff], 39.0f / 126.0f);
 }
 
+// The panel's messages: its commands run in the plug-in, which reports what they changed, the
+// kits' names, the compare mark and the voices' lights; a value the host's port already holds
+// reaches the plug-in as a message.
+TEST(Lv2Messages, PanelCommandsRunInThePluginAndAreReported) {
+    Lv2Host host;
+    ASSERT_TRUE(host.ok());
+    host.run(0);
+    host.notifyAtoms.clear();
+    host.command(lv2::kLoadFactoryKit, 1);
+    host.run(64);
+    EXPECT_EQ(host.name, factoryKit(1).name);
+    const int cutoff = soundParamIndex(0, kCutoff);
+    const float kitCutoff = denormalizeParam(factoryKit(1).values[cutoff], soundRecord(kCutoff));
+    ASSERT_EQ(host.changes.count(cutoff), 1u);
+    EXPECT_FLOAT_EQ(host.changes[cutoff], kitCutoff);
+    const LV2_Atom_Object* names = host.lastMessage(lv2::kKitNames);
+    ASSERT_NE(names, nullptr);
+    EXPECT_EQ(reinterpret_cast<const LV2_Atom_Int*>(host.property(names, lv2::kKit))->body, 0);
+    const LV2_Atom* sounds = host.property(names, lv2::kSoundNames);
+    ASSERT_NE(sounds, nullptr);
+    ASSERT_EQ(sounds->size, static_cast<uint32_t>(lv2::kKitSoundNamesBytes));
+    const auto* firstName = static_cast<const char*>(LV2_ATOM_BODY_CONST(sounds));
+    for (int c = 0; c < lv2::kSoundNameBytes; ++c) {
+        const int row = kNameFirst + c;
+        EXPECT_EQ(static_cast<unsigned char>(firstName[c]),
+                  static_cast<int>(denormalizeParam(factoryKit(1).values[soundParamIndex(0, row)],
+                                                    soundRecord(row))));
+    }
+
+    // The host's port still holds the default cutoff, which the panel sets back as a message.
+    const float portCutoff = host.ports[cutoff];
+    ASSERT_NE(portCutoff, kitCutoff);
+    host.parameterChange(cutoff, portCutoff);
+    host.run(64);
+    host.changes.clear();
+    host.requestAll();
+    for (int b = 0; b < 4; ++b) host.run(64);
+    EXPECT_FLOAT_EQ(host.changes[cutoff], portCutoff);
+
+    host.notifyAtoms.clear();
+    host.command(static_cast<int>(PanelCommand::compareSound));
+    host.midi(0, 0x90, 36, 100);
+    for (int b = 0; b < 8; ++b) host.run(256);
+    const LV2_Atom_Object* status = host.lastMessage(lv2::kStatus);
+    ASSERT_NE(status, nullptr);
+    EXPECT_NE(
+        reinterpret_cast<const LV2_Atom_Bool*>(host.property(status, lv2::kSoundCompare))->body, 0);
+    const LV2_Atom_Object* voices = host.lastMessage(lv2::kVoices);
+    ASSERT_NE(voices, nullptr);
+    const auto* list =
+        reinterpret_cast<const LV2_Atom_Vector*>(host.property(voices, lv2::kVoiceList));
+    ASSERT_NE(list, nullptr);
+    const auto* states = reinterpret_cast<const int32_t*>(list + 1);
+    const int n = static_cast<int>((list->atom.size - sizeof(LV2_Atom_Vector_Body)) / 4);
+    EXPECT_EQ(std::count(states, states + n, 0), 1) << "one voice of sound 1, key offset 0";
+}
+
 // A host's position far into the song, or with no number for a tempo, costs a block nothing more
 // and leaves the samples numbers.
 TEST(Lv2Ports, OutlandishPositionsRenderAtOnce) {

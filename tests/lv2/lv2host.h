@@ -185,6 +185,52 @@ public:
                                lv2_atom_forge_pop(&f, &o);
                            })});
     }
+    // Any event, as a panel's write to the event input brings it: the atom's header and body.
+    void event(uint32_t frame, const LV2_Atom* atom) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(atom);
+        pending.push_back(
+            {frame, std::vector<uint8_t>(bytes, bytes + sizeof(LV2_Atom) + atom->size)});
+    }
+    // A command of the panel's menus (a PanelCommand or an lv2::Lv2Command).
+    void command(int which, int kit = -1, int sound = -1) {
+        pending.push_back({0, forgeAtom([&](LV2_Atom_Forge& f) {
+                               LV2_Atom_Forge_Frame o;
+                               lv2_atom_forge_object(&f, &o, 0, w.map(lv2::kCommandMessage));
+                               lv2_atom_forge_key(&f, w.map(lv2::kCommand));
+                               lv2_atom_forge_int(&f, which);
+                               lv2_atom_forge_key(&f, w.map(lv2::kKit));
+                               lv2_atom_forge_int(&f, kit);
+                               lv2_atom_forge_key(&f, w.map(lv2::kSound));
+                               lv2_atom_forge_int(&f, sound);
+                               lv2_atom_forge_pop(&f, &o);
+                           })});
+    }
+    // A parameter set through the event input, in port units.
+    void parameterChange(int index, float value) {
+        pending.push_back({0, forgeAtom([&](LV2_Atom_Forge& f) {
+                               LV2_Atom_Forge_Frame o;
+                               lv2_atom_forge_object(&f, &o, 0, w.map(lv2::kParameterChange));
+                               lv2_atom_forge_key(&f, w.map(lv2::kParameterIndex));
+                               lv2_atom_forge_int(&f, index);
+                               lv2_atom_forge_key(&f, w.map(lv2::kParameterValue));
+                               lv2_atom_forge_float(&f, value);
+                               lv2_atom_forge_pop(&f, &o);
+                           })});
+    }
+    // The latest notify message of this object type since the test cleared them, or null; and
+    // one of its properties.
+    const LV2_Atom_Object* lastMessage(const char* type) {
+        for (auto it = notifyAtoms.rbegin(); it != notifyAtoms.rend(); ++it) {
+            const auto* o = reinterpret_cast<const LV2_Atom_Object*>(it->data());
+            if (o->atom.type == w.map(LV2_ATOM__Object) && o->body.otype == w.map(type)) return o;
+        }
+        return nullptr;
+    }
+    const LV2_Atom* property(const LV2_Atom_Object* o, const char* key) {
+        const LV2_Atom* v = nullptr;
+        if (o != nullptr) lv2_atom_object_get(o, w.map(key), &v, 0);
+        return v;
+    }
     void requestAll() {
         pending.push_back({0, forgeAtom([&](LV2_Atom_Forge& f) {
                                LV2_Atom_Forge_Frame o;
@@ -233,6 +279,8 @@ public:
         const auto* out = reinterpret_cast<const LV2_Atom_Sequence*>(notify.data());
         if (out->atom.type != w.map(LV2_ATOM__Sequence)) return;
         LV2_ATOM_SEQUENCE_FOREACH(out, event) {
+            const auto* atom = reinterpret_cast<const uint8_t*>(&event->body);
+            notifyAtoms.emplace_back(atom, atom + sizeof(LV2_Atom) + event->body.size);
             const auto* object = reinterpret_cast<const LV2_Atom_Object*>(&event->body);
             if (event->body.type != w.map(LV2_ATOM__Object)) continue;
             if (object->body.otype == w.map(lv2::kParameterChange)) {
@@ -286,10 +334,14 @@ public:
 
     bool ok() const { return instance != nullptr; }
     const Lv2World& world() const { return w; }
+    LV2_URID_Map* uridMap() { return &w.mapFeature; }
+    LV2_URID map(const char* uri) { return w.map(uri); }
 
     std::array<float, kNumParameters> ports{};
     std::array<std::vector<float>, kOutputs> outputs;
     std::map<int, float> changes;
+    // Every message of the notify port since the test last cleared them, header and body.
+    std::vector<std::vector<uint8_t>> notifyAtoms;
     int program = -1;
     std::string name;
 

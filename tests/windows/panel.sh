@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The panel of each Windows DLL under wine, in an Xvfb of its own: drubel_winpanel.exe opens the
-# editors, compares their captures with the Linux golden image and drives a knob with the mouse.
+# editors, compares their captures with the Linux golden images (at 100, 150 and 200 %) and drives
+# the panel with the mouse and keys.
 # Runs in the wine prefix of its caller (WINEPREFIX), or a fresh one.
 # Usage: panel.sh build-win64 build-win32
 set -euo pipefail
@@ -20,7 +21,7 @@ trap cleanup EXIT
 if [ -z "${WINEPREFIX:-}" ]; then
     export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 fi
-Xvfb -displayfd 3 -screen 0 1600x600x24 -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1600x1024x24 -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
@@ -42,7 +43,7 @@ for dir in "$@"; do
     (cd "$dir" && timeout 120 wine drubel_winpanel.exe drubel.dll "$(windows_path "$golden")" \
         "$(windows_path "$dir")") 2>&1 | tr -d '\r' > "$log" || status=$?
     wineserver -w
-    grep -E '^(FAIL|  |panel|drag|wheel)' "$log" || true
+    grep -E '^(FAIL|  |panel|drag|wheel|rename)' "$log" || true
     wine_verdict "$name panel" "$log" $status || fail=1
 done
 exit $fail

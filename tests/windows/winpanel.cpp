@@ -3,10 +3,13 @@
 // do, captures each window's client area with BitBlt and compares it with the Linux panel's
 // golden image pixel for pixel. Input comes from a second thread while the host idles, as a
 // user's would: posted messages drag and Ctrl-click a knob of one panel, open a menu on the other
-// and close it with Escape, and turn a knob with the wheel with and without Shift; the user's
-// mouse (SendInput) drags a knob out of the window. Then the cases of a host's window life: the
+// and close it with Escape, turn a knob with the wheel with and without Shift, and Alt+click a
+// sound key and type its new name; the user's mouse (SendInput) drags a knob out of the window.
+// Then the cases of a host's window life: the
 // parent destroyed before the editor is closed, and the window class given back when the DLL is
-// unloaded, so that a second load opens its panel again. Prints "N passed, M failed".
+// unloaded, so that a second load opens its panel again. Last, the zoom stored in the user's
+// registry key: a fresh load opens at 150 and 200 % with the Linux panel's zoomed pictures
+// (panel_150.png and panel_200.png beside the golden image). Prints "N passed, M failed".
 //
 //   drubel_winpanel.exe <drubel.dll> <golden.png> <folder for captures that differ>
 #ifndef WIN32_LEAN_AND_MEAN
@@ -20,6 +23,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,8 +43,11 @@ using namespace vst2;
 
 constexpr int kWidth = 769;
 constexpr int kHeight = 505;
-constexpr int kCutoff = 31;     // sound 1's Cutoff, its knob at (418,91)-(456,129)
-constexpr int kResonance = 32;  // its knob at (465,91)-(503,129)
+constexpr int kCutoff = 31;                // sound 1's Cutoff, its knob at (418,91)-(456,129)
+constexpr int kResonance = 32;             // its knob at (465,91)-(503,129)
+constexpr int kSound4Name = 3 * 87 + 70;   // the first of sound 4's name characters
+constexpr int kKey4X = 108, kKey4Y = 387;  // inside sound 4's key
+constexpr const char* kNewName = "Win Kick";
 
 int passed = 0;
 int failed = 0;
@@ -105,7 +112,7 @@ LRESULT CALLBACK hostProcedure(HWND h, UINT message, WPARAM w, LPARAM l) {
     return DefWindowProcW(h, message, w, l);
 }
 
-HWND makeHostWindow(int x, int y) {
+HWND makeHostWindow(int x, int y, int width = kWidth, int height = kHeight) {
     static bool registered = false;
     if (!registered) {
         WNDCLASSW c{};
@@ -115,7 +122,7 @@ HWND makeHostWindow(int x, int y) {
         c.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
         registered = RegisterClassW(&c) != 0;
     }
-    HWND w = CreateWindowExW(0, L"DrubelTestHost", L"Drubel", WS_POPUP, x, y, kWidth, kHeight,
+    HWND w = CreateWindowExW(0, L"DrubelTestHost", L"Drubel", WS_POPUP, x, y, width, height,
                              nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     // Shown without activation, wine leaves the window to no window manager, and destroying it
     // need not wait for one.
@@ -138,24 +145,24 @@ void run(const std::vector<AEffect*>& editors, int milliseconds) {
     } while (static_cast<LONG>(end - GetTickCount()) > 0);
 }
 
-bool openEditor(AEffect* e, HWND parent) {
+bool openEditor(AEffect* e, HWND parent, int width = kWidth, int height = kHeight) {
     ERect* rect = nullptr;
     if (dispatch(e, effEditGetRect, 0, &rect) == 0 || rect == nullptr) return false;
-    check(rect->right - rect->left == kWidth && rect->bottom - rect->top == kHeight,
-          "the editor is 769 x 505");
+    check(rect->right - rect->left == width && rect->bottom - rect->top == height,
+          "the editor is " + std::to_string(width) + " x " + std::to_string(height));
     return dispatch(e, effEditOpen, 0, parent) != 0;
 }
 
 // The client area as the screen shows it, 0xRRGGBB per pixel.
-std::vector<uint32_t> capture(HWND w) {
+std::vector<uint32_t> capture(HWND w, int width = kWidth, int height = kHeight) {
     std::vector<uint32_t> pixels;
     HDC dc = GetDC(w);
     if (dc == nullptr) return pixels;
     HDC memory = CreateCompatibleDC(dc);
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = kWidth;
-    info.bmiHeader.biHeight = -kHeight;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
@@ -163,10 +170,10 @@ std::vector<uint32_t> capture(HWND w) {
     HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (memory != nullptr && bitmap != nullptr) {
         HGDIOBJ old = SelectObject(memory, bitmap);
-        if (BitBlt(memory, 0, 0, kWidth, kHeight, dc, 0, 0, SRCCOPY)) {
+        if (BitBlt(memory, 0, 0, width, height, dc, 0, 0, SRCCOPY)) {
             GdiFlush();
             const auto* p = static_cast<const uint32_t*>(bits);
-            pixels.assign(p, p + kWidth * kHeight);
+            pixels.assign(p, p + static_cast<size_t>(width) * height);
             for (uint32_t& v : pixels) v &= 0xFFFFFFu;
         }
         SelectObject(memory, old);
@@ -177,14 +184,15 @@ std::vector<uint32_t> capture(HWND w) {
     return pixels;
 }
 
-void writePng(const std::vector<uint32_t>& pixels, const std::string& path) {
+void writePng(const std::vector<uint32_t>& pixels, const std::string& path, int width = kWidth,
+              int height = kHeight) {
     std::vector<unsigned char> rgb(pixels.size() * 3);
     for (size_t i = 0; i < pixels.size(); ++i) {
         rgb[i * 3 + 0] = (pixels[i] >> 16) & 255;
         rgb[i * 3 + 1] = (pixels[i] >> 8) & 255;
         rgb[i * 3 + 2] = pixels[i] & 255;
     }
-    stbi_write_png(path.c_str(), kWidth, kHeight, 3, rgb.data(), kWidth * 3);
+    stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3);
 }
 
 struct Area {
@@ -218,6 +226,21 @@ std::vector<uint32_t>& withoutHint(std::vector<uint32_t>& pixels) {
 
 std::string folder;
 std::vector<uint32_t> golden;
+
+// A PNG of the given size as 0xRRGGBB pixels; empty when it cannot be read or has another size.
+std::vector<uint32_t> loadPicture(const char* path, int width, int height) {
+    int w = 0, h = 0, n = 0;
+    unsigned char* rgb = stbi_load(path, &w, &h, &n, 3);
+    std::vector<uint32_t> pixels;
+    if (rgb != nullptr && w == width && h == height) {
+        pixels.resize(static_cast<size_t>(w) * h);
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            pixels[i] = (rgb[i * 3] << 16) | (rgb[i * 3 + 1] << 8) | rgb[i * 3 + 2];
+        }
+    }
+    stbi_image_free(rgb);
+    return pixels;
+}
 
 void checkGolden(const std::vector<uint32_t>& shot, const std::string& name) {
     const long n = differing(shot, golden, kWhole);
@@ -379,6 +402,29 @@ void panelsAndInput(HMODULE library) {
     check(count(records[1].calls, audioMasterBeginEdit, kResonance) == 2,
           "each notch is a gesture");
 
+    // Alt+click on sound 4's key opens its rename field; the keys typed then name the sound.
+    // Alt is read from the thread's key state, as a user's held key would set it.
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_MENU] = 0x80;
+    SetKeyboardState(keys);
+    postAll(panelB, {{WM_LBUTTONDOWN, MK_LBUTTON, kKey4X, kKey4Y, 20},
+                     {WM_LBUTTONUP, 0, kKey4X, kKey4Y, 20}});
+    keys[VK_MENU] = 0;
+    SetKeyboardState(keys);
+    std::vector<Post> typing{{WM_KEYDOWN, VK_END, 0, 0, 5}};
+    for (int i = 0; i < 16; ++i) typing.push_back({WM_KEYDOWN, VK_BACK, 0, 0, 5});
+    for (const char c : std::string(kNewName)) typing.push_back({WM_CHAR, WPARAM(c), 0, 0, 5});
+    typing.push_back({WM_KEYDOWN, VK_RETURN, 0, 0, 20});
+    postAll(panelB, typing);
+    std::string named;
+    for (int i = 0; i < 16; ++i) {
+        named += static_cast<char>(std::lround(b->getParameter(b, kSound4Name + i) * 255.0f));
+    }
+    std::printf("rename: \"%s\"\n", named.c_str());
+    check(named.compare(0, std::string(kNewName).size(), kNewName) == 0,
+          "Alt+click and typing rename the sound");
+
     // A host that destroys its window before closing the editor.
     DestroyWindow(hostB);
     check(!IsWindow(panelB), "the panel goes with its parent");
@@ -391,6 +437,52 @@ void panelsAndInput(HMODULE library) {
     closeInstance(b);
     records[0] = {};
     records[1] = {};
+}
+
+// The zoom as the user's registry key holds it; 0 removes it.
+void storeZoom(int zoom) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Morvane\\Drubel", 0, nullptr, 0,
+                        KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+        return;
+    }
+    const DWORD value = static_cast<DWORD>(zoom);
+    if (zoom == 0) {
+        RegDeleteValueW(key, L"Zoom");
+    } else {
+        RegSetValueExW(key, L"Zoom", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                       sizeof value);
+    }
+    RegCloseKey(key);
+}
+
+// The panel at a zoom stored in an earlier session: a fresh load of the DLL reads it, the
+// editor asks for the zoomed size and shows the Linux panel's picture at that zoom.
+void zoomedPanel(const char* dll, int zoom, const std::string& goldenPath) {
+    const std::string name = "panel-" + std::to_string(zoom);
+    const int width = (kWidth * zoom + 99) / 100;
+    const int height = (kHeight * zoom + 99) / 100;
+    const std::vector<uint32_t> expected = loadPicture(goldenPath.c_str(), width, height);
+    check(!expected.empty(), name + ": its golden image");
+    storeZoom(zoom);
+    HMODULE library = LoadLibraryA(dll);
+    AEffect* e = library != nullptr ? makeInstance(library) : nullptr;
+    check(e != nullptr, name + ": an instance");
+    if (e != nullptr && !expected.empty()) {
+        HWND host = makeHostWindow(0, 0, width, height);
+        check(openEditor(e, host, width, height), name + ": the editor opens");
+        run({e}, 300);
+        const std::vector<uint32_t> shot = capture(host, width, height);
+        long n = shot.size() == expected.size() ? 0 : -1;
+        for (size_t i = 0; n >= 0 && i < shot.size(); ++i) n += shot[i] != expected[i];
+        if (n != 0) writePng(shot, folder + "\\" + name + ".png", width, height);
+        std::printf("%s: %ld pixels unlike the golden image\n", name.c_str(), n);
+        check(n == 0, name + " equals the golden image");
+        dispatch(e, effEditClose);
+        DestroyWindow(host);
+    }
+    if (e != nullptr) closeInstance(e);
+    if (library != nullptr) FreeLibrary(library);
 }
 
 // One instance's panel on its own, for a library loaded again.
@@ -415,17 +507,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     folder = argv[3];
-    int w = 0, h = 0, n = 0;
-    unsigned char* rgb = stbi_load(argv[2], &w, &h, &n, 3);
-    if (rgb == nullptr || w != kWidth || h != kHeight) {
+    golden = loadPicture(argv[2], kWidth, kHeight);
+    if (golden.empty()) {
         std::printf("FAIL: no golden image %s\n0 passed, 1 failed\n", argv[2]);
         return 1;
     }
-    golden.resize(static_cast<size_t>(w) * h);
-    for (size_t i = 0; i < golden.size(); ++i) {
-        golden[i] = (rgb[i * 3] << 16) | (rgb[i * 3 + 1] << 8) | rgb[i * 3 + 2];
-    }
-    stbi_image_free(rgb);
 
     HMODULE library = LoadLibraryA(argv[1]);
     check(library != nullptr, "the DLL loads");
@@ -452,6 +538,11 @@ int main(int argc, char** argv) {
             panelAlone(library, "panel-reloaded");
             FreeLibrary(library);
         }
+        const std::string goldens(argv[2], std::strlen(argv[2]) - std::strlen("panel.png"));
+        for (const int zoom : {150, 200}) {
+            zoomedPanel(argv[1], zoom, goldens + "panel_" + std::to_string(zoom) + ".png");
+        }
+        storeZoom(0);
     }
     std::printf("%d passed, %d failed\n", passed, failed);
     return failed == 0 ? 0 : 1;
