@@ -22,11 +22,15 @@ public:
     void trigger();
     void reset();
 
-    // Writes count samples: the pulses, then 1.0 once the burst is over.
+    // Writes count samples: the pulses, then 1.0 once the burst is over. Renders a pulse's
+    // samples from its start and the step, without the sample-to-sample chain where that gives
+    // the same bits; same output and state as processPlain.
     void process(float* buffer, int32_t count);
+    void processPlain(float* buffer, int32_t count);
 
 private:
     void computeStep();
+    bool exactStretches(double ramp, double step) const;
 
     float speed_ = 0.1f;
     int32_t length_ = 4;
