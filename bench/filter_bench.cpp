@@ -1,6 +1,7 @@
-// Cost of the voice filter and of the drive and output stages, in ns per sample.
+// Cost of the voice filter, the drive, the delay and the output stages, in ns per sample.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "dsp/cbass.h"
 #include "dsp/cdrive.h"
 #include "dsp/cintdif.h"
+#include "dsp/delay.h"
 #include "dsp/filter.h"
 #include "params/synctables.h"
 #include "shared/tables.h"
@@ -97,11 +99,41 @@ void BM_OutputStage(benchmark::State& state) {
     perSample(state, n);
 }
 
+// One delay as the 64-voice load sets it (time 0.3, feedback +60 %), swept or still, a block of
+// noise sent into it each time; per stereo sample.
+void BM_Delay(benchmark::State& state) {
+    const int32_t n = static_cast<int32_t>(state.range(0));
+    DelayEffect delay;
+    delay.setSampleRate(48000.0f);
+    delay.setTime(0.3f);
+    delay.setFeedback(0.6f);
+    delay.setSpread(0.2f);
+    delay.setLoCut(0.2f);
+    delay.setHiCut(0.8f);
+    delay.setModSpeed(0.4f);
+    delay.setModDepth(state.range(1) != 0 ? 0.5f : 0.0f);
+    const std::vector<float> source = test::noise(static_cast<size_t>(n), 3);
+    std::vector<float> send(source.size());
+    std::vector<float> left(source.size());
+    std::vector<float> right(source.size());
+    const SongTime time{};
+    for (auto _ : state) {
+        std::memcpy(send.data(), source.data(), source.size() * sizeof(float));
+        std::fill(left.begin(), left.end(), 0.0f);
+        std::fill(right.begin(), right.end(), 0.0f);
+        delay.process(left.data(), right.data(), send.data(), time, n);
+        benchmark::DoNotOptimize(left.data());
+        benchmark::DoNotOptimize(right.data());
+    }
+    perSample(state, n);
+}
+
 BENCHMARK(BM_FilterNoLfo)->Arg(32)->Arg(256)->Arg(1024);
 BENCHMARK(BM_FilterSyncedLfo)->Arg(32)->Arg(256)->Arg(1024);
 BENCHMARK(BM_Drive)->Arg(32)->Arg(256)->Arg(1024);
 BENCHMARK(BM_DcBlocker)->Arg(32)->Arg(256)->Arg(1024);
 BENCHMARK(BM_OutputStage)->Arg(32)->Arg(256)->Arg(1024);
+BENCHMARK(BM_Delay)->Args({32, 1})->Args({256, 0})->Args({256, 1})->Args({1024, 1});
 
 }  // namespace
 }  // namespace drubel

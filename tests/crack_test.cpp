@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
+
+#include "dsp/steadyblock.h"
 
 namespace drubel {
 namespace {
@@ -128,6 +131,51 @@ TEST_F(CrackTest, LengthChangeActsAtThePulseEnd) {
     EXPECT_LT(rest[0], first[9]);  // the running pulse goes on
     EXPECT_EQ(rest.back(), 1.0f);
     EXPECT_EQ(pulseStarts(rest), std::vector<int32_t>{0});
+}
+
+// The block form against the plain chain, bit for bit, sample and state: speeds from the slowest
+// to the fastest pulse, rates, burst lengths, block sizes, speed and length changes during a
+// burst, and a burst retriggered while a pulse runs.
+TEST(CrackBlockForm, MatchesThePlainChain) {
+    struct Case {
+        float rate, speed, length;
+    };
+    const Case cases[] = {{44100.0f, 0.0f, 2.0f}, {48000.0f, 0.1f, 4.0f},  {48000.0f, 0.63f, 50.0f},
+                          {96000.0f, 0.8f, 7.0f}, {22050.0f, 1.0f, 30.0f}, {192000.0f, 0.37f, 0.0f},
+                          {8000.0f, 1.0f, 50.0f}};
+    for (const Case& c : cases) {
+        for (int32_t block : {1, 2, 7, 32, 100, 256, 1000}) {
+            CrackGenerator fast;
+            CrackGenerator plain;
+            for (CrackGenerator* g : {&fast, &plain}) {
+                g->setSampleRate(c.rate);
+                g->setSpeed(c.speed);
+                g->setLength(c.length);
+                g->trigger();
+            }
+            std::vector<float> a(static_cast<size_t>(block));
+            std::vector<float> b(static_cast<size_t>(block));
+            for (int32_t n = 0; n < 40000; n += block) {
+                if (n >= 12000 && n < 12000 + block) {  // a new speed and length mid-burst
+                    for (CrackGenerator* g : {&fast, &plain}) {
+                        g->setSpeed(c.speed * 0.5f + 0.3f);
+                        g->setLength(c.length + 3.0f);
+                    }
+                }
+                if (n >= 25000 && n < 25000 + block) {
+                    fast.trigger();
+                    plain.trigger();
+                }
+                fast.process(a.data(), block);
+                plain.processPlain(b.data(), block);
+                for (int32_t i = 0; i < block; ++i) {
+                    ASSERT_EQ(floatBits(a[i]), floatBits(b[i]))
+                        << "rate " << c.rate << " speed " << c.speed << " block " << block
+                        << " sample " << n + i;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

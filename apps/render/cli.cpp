@@ -467,16 +467,36 @@ std::string dbText(double linear) {
 class LevelSink : public FrameSink {
 public:
     LevelSink(FrameSink& target, float gain) : target_(target), gain_(gain) {}
+    // The peak in eight running maxima, NaN left out as std::max(peak, |x|) leaves it, so that
+    // the loop is not one long chain; the maximum of a set is the same in any order.
     bool write(const float* frames, int64_t count, std::string& error) override {
         const size_t n = size_t(count) * size_t(channels);
-        scaled_.assign(frames, frames + n);
-        for (float& x : scaled_) {
-            x *= gain_;
+        if (scaled_.size() < n) scaled_.resize(n);
+        float* const out = scaled_.data();
+        float m[8] = {};
+        int64_t over[8] = {};
+        size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            for (size_t k = 0; k < 8; ++k) {
+                const float x = frames[i + k] * gain_;
+                out[i + k] = x;
+                const float magnitude = std::fabs(x);
+                m[k] = m[k] < magnitude ? magnitude : m[k];
+                over[k] += magnitude > 1.0f ? 1 : 0;
+            }
+        }
+        for (; i < n; ++i) {
+            const float x = frames[i] * gain_;
+            out[i] = x;
             const float magnitude = std::fabs(x);
-            peak = std::max(peak, magnitude);
+            m[0] = std::max(m[0], magnitude);
             if (magnitude > 1.0f) ++overs;
         }
-        return target_.write(scaled_.data(), count, error);
+        for (size_t k = 0; k < 8; ++k) {
+            peak = std::max(peak, m[k]);
+            overs += over[k];
+        }
+        return target_.write(out, count, error);
     }
     int channels = 2;
     float peak = 0.0f;

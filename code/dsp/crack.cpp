@@ -62,6 +62,16 @@ void CrackGenerator::computeStep() {
     rampStep_ = burstStep_;
 }
 
+// The ramp and the step are floats, so every value the ramp takes (ramp - k * step, plus a 1.0 at
+// each wrap, never above 1 in size) is a multiple of the smaller of their last bits' weights.
+// While that weight is at least 2^-52 every such value is a double, so each subtraction of the
+// chain is exact and sample k of a pulse is start - k * step, computed at once.
+bool CrackGenerator::exactStretches(double ramp, double step) const {
+    constexpr int kFinestExponent = -52 + 23;  // a float's last bit lies 23 places below its first
+    if (!(step > 0.0 && step < 1.0 && ramp > 0.0 && ramp <= 1.0)) return false;
+    return std::ilogb(step) >= kFinestExponent && std::ilogb(ramp) >= kFinestExponent;
+}
+
 void CrackGenerator::process(float* buffer, int32_t count) {
     if (count <= 0) return;
     double ramp = ramp_;
@@ -72,6 +82,53 @@ void CrackGenerator::process(float* buffer, int32_t count) {
         for (int32_t i = 0; i < count; ++i) buffer[i] = out;
         return;
     }
+    if (!exactStretches(ramp, step)) {
+        processPlain(buffer, count);
+        return;
+    }
+    int32_t cycle = cycle_;
+    const int32_t length = length_;
+    int32_t i = 0;
+    while (i < count) {
+        if (step == 0.0) {
+            // The burst ended: the ramp stands at 1.
+            for (; i < count; ++i) buffer[i] = 1.0f;
+            break;
+        }
+        // The samples up to the one whose step reaches 0 or below; the first guess may be off
+        // by one either way in the division's rounding, the exact comparisons settle it.
+        const double start = ramp;
+        double guess = std::ceil(start / step);
+        if (guess < 1.0) guess = 1.0;
+        const int32_t left = count - i;
+        int32_t n = guess > static_cast<double>(left) ? left + 1 : static_cast<int32_t>(guess);
+        while (n > 1 && start - static_cast<double>(n - 1) * step <= 0.0) --n;
+        while (n <= left && start - static_cast<double>(n) * step > 0.0) ++n;
+        const int32_t run = n <= left ? n : left;
+        float* out = buffer + i;
+        for (int32_t k = 0; k < run; ++k) {
+            const double r = start - static_cast<double>(k) * step;
+            out[k] = static_cast<float>(r * r);
+        }
+        i += run;
+        ramp = start - static_cast<double>(run) * step;
+        if (run < n) break;  // the block ends inside the pulse
+        cycle = static_cast<int32_t>(static_cast<uint32_t>(cycle) + 1u);
+        ramp += 1.0;
+        if (cycle > length) {
+            ramp = 1.0;
+            step = 0.0;
+        }
+    }
+    ramp_ = static_cast<float>(ramp);
+    rampStep_ = static_cast<float>(step);
+    cycle_ = cycle;
+}
+
+void CrackGenerator::processPlain(float* buffer, int32_t count) {
+    if (count <= 0) return;
+    double ramp = ramp_;
+    double step = rampStep_;
     int32_t cycle = cycle_;
     const int32_t length = length_;
     for (int32_t i = 0; i < count; ++i) {

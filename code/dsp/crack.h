@@ -22,8 +22,11 @@ public:
     void trigger();
     void reset();
 
-    // Writes count samples: the pulses, then 1.0 once the burst is over.
+    // Writes count samples: the pulses, then 1.0 once the burst is over. Renders a pulse's
+    // samples from its start and the step, without the sample-to-sample chain where that gives
+    // the same bits; same output and state as processPlain.
     void process(float* buffer, int32_t count);
+    void processPlain(float* buffer, int32_t count);
 
     // Whether every sample the next process() call writes gives the same product with `level`
     // (a steady block, or a level of zero while the pulses stay within [0, 1]), and a sample
@@ -33,6 +36,7 @@ public:
 
 private:
     void computeStep();
+    bool exactStretches(double ramp, double step) const;
 
     float speed_ = 0.1f;
     int32_t length_ = 4;

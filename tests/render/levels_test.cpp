@@ -20,16 +20,20 @@
 namespace drubel::render::test {
 namespace {
 
-float filePeak(const std::string& path) {
+std::vector<float> fileSamples(const std::string& path) {
     SF_INFO info{};
     SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
     EXPECT_NE(f, nullptr) << path;
-    if (f == nullptr) return 0;
+    if (f == nullptr) return {};
     std::vector<float> x(size_t(info.frames * info.channels));
     sf_readf_float(f, x.data(), info.frames);
     sf_close(f);
+    return x;
+}
+
+float filePeak(const std::string& path) {
     float peak = 0;
-    for (float v : x) peak = std::max(peak, std::fabs(v));
+    for (float v : fileSamples(path)) peak = std::max(peak, std::fabs(v));
     return peak;
 }
 
@@ -83,6 +87,12 @@ TEST(Levels, GainNormalizeAndClippingInEveryFormat) {
         EXPECT_EQ(found, c.clipped) << text;
         if (found) {
             EXPECT_GT(std::stol(m[1]), 10);
+            if (c.args.size() < 3 || c.args[2] != "--stems") {
+                // The same stereo samples as the float file, which keeps them.
+                long beyond = 0;
+                for (float v : fileSamples(dir.file("loud.wav"))) beyond += std::fabs(v) > 1.0f;
+                EXPECT_EQ(std::stol(m[1]), beyond) << c.args[0];
+            }
             EXPECT_NEAR(std::stod(m[2]), 20 * std::log10(loud), 0.1);
             EXPECT_LE(filePeak(c.args[1]), 1.0f);
         } else {
