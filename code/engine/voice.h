@@ -64,12 +64,18 @@ public:
     void clampScheduled(int32_t count);
 
     // Lane rendering (engine/voicegroup.cpp): render() split so that the voice renders with
-    // others, their envelopes and filters side by side in lanes. beginLanes does what comes
-    // before the lanes: with a note starting inside the block, the old note up to the start (up
-    // to the amplifier, into `tail`, with `shared` as work buffers) and the take-over; it returns
+    // others, their envelopes and filters side by side in lanes. hasHead: a new note starts
+    // inside the block after its first sample. renderHeads renders, for `size` (1 to 8) such
+    // voices, the old note up to the start (up to the amplifier, into *tails[i], with slots[i]
+    // as work buffers), in lanes when two or more. beginLanes then does, voice after voice, what
+    // comes before the lanes: the old note's tail for the amplifier and the take-over; it returns
     // the block's first sample in the lanes and, in `laneTime`, the time the filter sees there.
-    int32_t beginLanes(const VoiceBuffers& shared, const SongTime& time, int32_t count,
-                       const SongTime*& laneTime, LaneTail& tail);
+    static void renderHeads(DrumVoice* const* group, int32_t size, const SongTime& time,
+                            const VoiceBuffers* slots, LaneTail* const* tails, int32_t count,
+                            const LaneKernels& kernels, float* scratch);
+    bool hasHead(int32_t count) const { return startOffset > 0 && startOffset < count; }
+    int32_t beginLanes(const SongTime& time, int32_t count, const SongTime*& laneTime,
+                       LaneTail& tail);
     // Renders `size` (1 to 8) voices after beginLanes, each exactly as render() would, voice i
     // from sample from[i] in its own work buffers slots[i] (which share the outputs and sends),
     // adding into the outputs in the order given.
@@ -89,6 +95,11 @@ private:
     void takeOverScheduledNote();
     void route();
     void endLanes(int32_t count);
+    // The envelopes, crack, oscillators, mixer and filter of a group, voice i over length[i]
+    // samples of its slot's buffers.
+    static void renderLaneChain(DrumVoice* const* group, int32_t size, const int32_t* length,
+                                const SongTime* const* times, const VoiceBuffers* slots,
+                                int32_t count, const LaneKernels& kernels, float* scratch);
     static void addTail(const LaneTail& tail, const VoiceBuffers& b, const LaneKernels& kernels);
 
     AdEnvelope env1;

@@ -19,9 +19,10 @@ static_assert(kChunk == kEnvelopeLaneChunk, "the envelopes' lane chunk is the en
 bool VoiceGroups::allocate(int32_t blockSize) {
     storage.reset();
     capacity = 0;
-    const size_t perSlot = 7 * static_cast<size_t>(blockSize);
+    const size_t perSlot = 5 * static_cast<size_t>(blockSize);
     // Scratch: a filter input, an envelope input and an envelope output for unused lanes.
-    const size_t total = kFilterLanes * perSlot + 3 * static_cast<size_t>(blockSize);
+    const size_t total = kFilterLanes * perSlot + 3 * static_cast<size_t>(blockSize) +
+                         kMaxVoices * 2 * static_cast<size_t>(blockSize);
     storage.reset(new (std::nothrow) float[total]());
     if (!storage) return false;
     float* p = storage.get();
@@ -30,9 +31,12 @@ bool VoiceGroups::allocate(int32_t blockSize) {
         slots[s].osc2 = p + blockSize;
         for (int m = 0; m < 3; ++m) slotModulation[s][m] = p + (2 + m) * blockSize;
         slots[s].modulation = slotModulation[s];
-        tails[s].signal = p + 5 * blockSize;
-        tails[s].env = p + 6 * blockSize;
         p += perSlot;
+    }
+    for (LaneTail& tail : tails) {
+        tail.signal = p;
+        tail.env = p + blockSize;
+        p += 2 * blockSize;
     }
     scratch = p;
     capacity = blockSize;
@@ -57,9 +61,8 @@ void VoiceGroups::add(DrumVoice& voice) {
         voice.render(shared, *time, count);
         return;
     }
-    from[size] = voice.beginLanes(shared, *time, count, times[size], tails[size]);
-    group[size++] = &voice;
-    if (size == kernels->group) flush();
+    if (size == kMaxVoices) flush();
+    voices[size++] = &voice;
 }
 
 void VoiceGroups::finish() {
@@ -67,27 +70,76 @@ void VoiceGroups::finish() {
 }
 
 void VoiceGroups::flush() {
-    if (size > 0) {
-        DrumVoice::renderLanes(group, size, from, times, tails, slots, count, *kernels, scratch);
+    if (size == 0) return;
+    const int32_t width = kernels->group;
+    // The old notes' parts come first, in groups of their own, in the slots' work buffers.
+    DrumVoice* heads[kFilterLanes];
+    LaneTail* headTails[kFilterLanes];
+    int32_t n = 0;
+    for (int32_t i = 0; i < size; ++i) {
+        if (!voices[i]->hasHead(count)) continue;
+        heads[n] = voices[i];
+        headTails[n++] = &tails[i];
+        if (n == width) {
+            DrumVoice::renderHeads(heads, n, *time, slots, headTails, count, *kernels, scratch);
+            n = 0;
+        }
+    }
+    if (n > 0) DrumVoice::renderHeads(heads, n, *time, slots, headTails, count, *kernels, scratch);
+    for (int32_t i = 0; i < size; i += width) {
+        const int32_t members = std::min(width, size - i);
+        for (int32_t s = 0; s < members; ++s) {
+            group[s] = voices[i + s];
+            from[s] = group[s]->beginLanes(*time, count, times[s], tails[i + s]);
+        }
+        DrumVoice::renderLanes(group, members, from, times, tails + i, slots, count, *kernels,
+                               scratch);
     }
     size = 0;
 }
 
-int32_t DrumVoice::beginLanes(const VoiceBuffers& shared, const SongTime& t, int32_t count,
-                              const SongTime*& laneTime, LaneTail& tail) {
+void DrumVoice::renderHeads(DrumVoice* const* group, int32_t size, const SongTime& t,
+                            const VoiceBuffers* slots, LaneTail* const* tails, int32_t count,
+                            const LaneKernels& kernels, float* scratch) {
+    DrumVoice* heads[kFilterLanes];
+    int32_t length[kFilterLanes] = {};
+    const SongTime* times[kFilterLanes];
+    float* modulation[kFilterLanes][3];
+    VoiceBuffers own[kFilterLanes];
+    int32_t n = 0;
+    for (int32_t s = 0; s < size; ++s) {
+        DrumVoice& v = *group[s];
+        v.releaseOffset = -1;
+        for (int m = 0; m < 3; ++m) modulation[n][m] = slots[s].modulation[m];
+        modulation[n][v.ampEnvSource] = tails[s]->env;
+        own[n] = VoiceBuffers{slots[s].outputs, slots[s].delaySends, tails[s]->signal,
+                              slots[s].osc2, modulation[n]};
+        heads[n] = &v;
+        length[n] = v.startOffset;
+        times[n] = &t;
+        ++n;
+    }
+    if (n == 1) {
+        heads[0]->renderChain(own[0], 0, length[0], t);
+        return;
+    }
+    if (n == 0) return;
+    for (int32_t h = 0; h < n; ++h) {
+        heads[h]->env1.scheduleRelease(-1);
+        heads[h]->env2.scheduleRelease(-1);
+    }
+    renderLaneChain(heads, n, length, times, own, count, kernels, scratch);
+    for (int32_t h = 0; h < n; ++h) kernels.drive(heads[h]->drive.gains(), own[h].mix, length[h]);
+}
+
+int32_t DrumVoice::beginLanes(const SongTime& t, int32_t count, const SongTime*& laneTime,
+                              LaneTail& tail) {
     static const SongTime noSongTime{};
     int32_t first = 0;
     laneTime = &t;
     tail.length = 0;
     if (startOffset >= 0 && startOffset < count) {
         if (startOffset > 0) {
-            releaseOffset = -1;
-            float* modulation[3] = {shared.modulation[0], shared.modulation[1],
-                                    shared.modulation[2]};
-            modulation[ampEnvSource] = tail.env;
-            const VoiceBuffers own{shared.outputs, shared.delaySends, tail.signal, shared.osc2,
-                                   modulation};
-            renderChain(own, 0, startOffset, t);
             tail.length = startOffset;
             tail.gains = amp.gains();
             tail.left = outLeft;
@@ -141,9 +193,26 @@ void DrumVoice::renderLanes(DrumVoice* const* group, int32_t size, const int32_t
         v.endLanes(count);
         return;
     }
-    int32_t length[kFilterLanes];
+    int32_t length[kFilterLanes] = {};
     for (int32_t s = 0; s < size; ++s) length[s] = count - from[s];
+    renderLaneChain(group, size, length, times, slots, count, kernels, scratch);
 
+    for (int32_t s = 0; s < size; ++s) {
+        DrumVoice& v = *group[s];
+        const int32_t n = length[s];
+        const int32_t at = from[s];
+        v.addTail(tails[s], slots[s], kernels);
+        kernels.drive(v.drive.gains(), slots[s].mix, n);
+        kernels.amp(v.amp.gains(), slots[s].outputs[v.outLeft] + at,
+                    slots[s].outputs[v.outRight] + at, slots[s].delaySends[v.delaySend] + at,
+                    slots[s].mix, slots[s].modulation[v.ampEnvSource], n);
+        v.endLanes(count);
+    }
+}
+
+void DrumVoice::renderLaneChain(DrumVoice* const* group, int32_t size, const int32_t* length,
+                                const SongTime* const* times, const VoiceBuffers* slots,
+                                int32_t count, const LaneKernels& kernels, float* scratch) {
     // Envelopes: each envelope's blocks of 32 after its release point, as AdEnvelope::process
     // renders them, run in the kernel; a block whose threshold was crossed is rendered again.
     const int32_t width = kernels.group;
@@ -257,18 +326,6 @@ void DrumVoice::renderLanes(DrumVoice* const* group, int32_t size, const int32_t
     }
     kernels.filter(f, count);
     for (int32_t s = 0; s < size; ++s) group[s]->filter.endRun(f.run[s], f.counter[s]);
-
-    for (int32_t s = 0; s < size; ++s) {
-        DrumVoice& v = *group[s];
-        const int32_t n = length[s];
-        const int32_t at = from[s];
-        v.addTail(tails[s], slots[s], kernels);
-        kernels.drive(v.drive.gains(), slots[s].mix, n);
-        kernels.amp(v.amp.gains(), slots[s].outputs[v.outLeft] + at,
-                    slots[s].outputs[v.outRight] + at, slots[s].delaySends[v.delaySend] + at,
-                    slots[s].mix, slots[s].modulation[v.ampEnvSource], n);
-        v.endLanes(count);
-    }
 }
 
 }  // namespace drubel

@@ -22,6 +22,10 @@ public:
     void add(DrumVoice& voice);
     void finish();
 
+    // Voices held until finish: the old notes' parts before a new note's start render first, in
+    // lanes of their own across the block's groups.
+    static constexpr int32_t kMaxVoices = 64;
+
 private:
     void flush();
 
@@ -37,7 +41,8 @@ private:
     DrumVoice* group[kFilterLanes] = {};
     int32_t from[kFilterLanes] = {};
     const SongTime* times[kFilterLanes] = {};
-    LaneTail tails[kFilterLanes] = {};
+    DrumVoice* voices[kMaxVoices] = {};
+    LaneTail tails[kMaxVoices] = {};
     int32_t size = 0;
 };
 
