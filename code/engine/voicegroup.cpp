@@ -19,10 +19,11 @@ static_assert(kChunk == kEnvelopeLaneChunk, "the envelopes' lane chunk is the en
 bool VoiceGroups::allocate(int32_t blockSize) {
     storage.reset();
     capacity = 0;
-    const size_t perSlot = 5 * static_cast<size_t>(blockSize);
-    // Scratch: a filter input, an envelope input and an envelope output for unused lanes.
+    const size_t perSlot = 7 * static_cast<size_t>(blockSize);
+    // Scratch: a filter input, an envelope input and an envelope output for unused lanes. The
+    // first voices' tail buffers follow their slot's, as one group's voices use them.
     const size_t total = kFilterLanes * perSlot + 3 * static_cast<size_t>(blockSize) +
-                         kMaxVoices * 2 * static_cast<size_t>(blockSize);
+                         (kMaxVoices - kFilterLanes) * 2 * static_cast<size_t>(blockSize);
     storage.reset(new (std::nothrow) float[total]());
     if (!storage) return false;
     float* p = storage.get();
@@ -31,14 +32,17 @@ bool VoiceGroups::allocate(int32_t blockSize) {
         slots[s].osc2 = p + blockSize;
         for (int m = 0; m < 3; ++m) slotModulation[s][m] = p + (2 + m) * blockSize;
         slots[s].modulation = slotModulation[s];
+        tails[s].signal = p + 5 * blockSize;
+        tails[s].env = p + 6 * blockSize;
         p += perSlot;
     }
-    for (LaneTail& tail : tails) {
-        tail.signal = p;
-        tail.env = p + blockSize;
+    scratch = p;
+    p += 3 * blockSize;
+    for (int32_t v = kFilterLanes; v < kMaxVoices; ++v) {
+        tails[v].signal = p;
+        tails[v].env = p + blockSize;
         p += 2 * blockSize;
     }
-    scratch = p;
     capacity = blockSize;
     return true;
 }
