@@ -113,16 +113,22 @@ void CrackGenerator::process(float* buffer, int32_t count) {
         i += run;
         ramp = start - static_cast<double>(run) * step;
         if (run < n) break;  // the block ends inside the pulse
-        cycle = static_cast<int32_t>(static_cast<uint32_t>(cycle) + 1u);
-        ramp += 1.0;
-        if (cycle > length) {
-            ramp = 1.0;
-            step = 0.0;
-        }
+        endPulse(ramp, step, cycle, length);
     }
     ramp_ = static_cast<float>(ramp);
     rampStep_ = static_cast<float>(step);
     cycle_ = cycle;
+}
+
+// The next pulse starts, or the burst ends after its last; the count wraps instead of
+// overflowing after 2^31 pulses of an endless burst.
+void CrackGenerator::endPulse(double& ramp, double& step, int32_t& cycle, int32_t length) {
+    cycle = static_cast<int32_t>(static_cast<uint32_t>(cycle) + 1u);
+    ramp += 1.0;
+    if (cycle > length) {
+        ramp = 1.0;
+        step = 0.0;
+    }
 }
 
 void CrackGenerator::processPlain(float* buffer, int32_t count) {
@@ -134,15 +140,7 @@ void CrackGenerator::processPlain(float* buffer, int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
         buffer[i] = static_cast<float>(ramp * ramp);
         ramp -= step;
-        if (ramp <= 0.0) {
-            // Wraps instead of overflowing after 2^31 pulses of an endless burst.
-            cycle = static_cast<int32_t>(static_cast<uint32_t>(cycle) + 1u);
-            ramp += 1.0;
-            if (cycle > length) {
-                ramp = 1.0;
-                step = 0.0;
-            }
-        }
+        if (ramp <= 0.0) endPulse(ramp, step, cycle, length);
     }
     ramp_ = static_cast<float>(ramp);
     rampStep_ = static_cast<float>(step);

@@ -37,6 +37,7 @@ public:
 private:
     void computeStep();
     bool exactStretches(double ramp, double step) const;
+    static void endPulse(double& ramp, double& step, int32_t& cycle, int32_t length);
 
     float speed_ = 0.1f;
     int32_t length_ = 4;

@@ -243,6 +243,7 @@ private:
     bool reportParameters();
     bool reportProgram();
     bool reportStatus();
+    bool openReport(LV2_Atom_Forge_Frame& frame, LV2_URID type, uint32_t room);
     bool reportNames();
     bool reportVoices();
 
@@ -340,8 +341,7 @@ void Instrument::takePortValues() {
         const ParamDescriptor& record = parameterRecord(i);
         // Hosts store port values with fewer digits than a float holds; a value read back from a
         // project or preset is the one taken before, not a move of the host's.
-        const float tolerance = kPortTolerance * (record.maximum - record.minimum);
-        if (!(std::fabs(v - taken[i].load(std::memory_order_relaxed)) > tolerance)) continue;
+        if (!portMoved(record, taken[i].load(std::memory_order_relaxed), v)) continue;
         taken[i].store(v, std::memory_order_relaxed);
         took(i, v);
     }
@@ -548,15 +548,21 @@ void Instrument::report(uint32_t frames) {
     lv2_atom_forge_pop(&forge, &sequence);
 }
 
+// Starts a notify message of `type` at the block's first frame, when `room` bytes are left.
+bool Instrument::openReport(LV2_Atom_Forge_Frame& frame, LV2_URID type, uint32_t room) {
+    if (forge.size - forge.offset < room) return false;
+    lv2_atom_forge_frame_time(&forge, 0);
+    lv2_atom_forge_object(&forge, &frame, 0, type);
+    return true;
+}
+
 bool Instrument::reportStatus() {
     const int now = (plugin->isSoundCompareActive() ? 1 : 0) |
                     (plugin->isKitCompareActive() ? 2 : 0) |
                     (plugin->isSoloSelectedSound() ? 4 : 0);
     if (now == reportedStatus) return true;
-    if (forge.size - forge.offset < kMessageRoom) return false;
     LV2_Atom_Forge_Frame frame;
-    lv2_atom_forge_frame_time(&forge, 0);
-    lv2_atom_forge_object(&forge, &frame, 0, urids.status);
+    if (!openReport(frame, urids.status, kMessageRoom)) return false;
     lv2_atom_forge_key(&forge, urids.soundCompare);
     lv2_atom_forge_bool(&forge, (now & 1) != 0);
     lv2_atom_forge_key(&forge, urids.kitCompare);
@@ -587,12 +593,10 @@ bool Instrument::reportNames() {
             std::memcmp(last.sounds, now.sounds, sizeof(now.sounds)) == 0) {
             continue;
         }
-        if (forge.size - forge.offset < kMessageRoom + kKitNameSize + kKitSoundNamesBytes) {
+        LV2_Atom_Forge_Frame frame;
+        if (!openReport(frame, urids.kitNames, kMessageRoom + kKitNameSize + kKitSoundNamesBytes)) {
             return false;
         }
-        LV2_Atom_Forge_Frame frame;
-        lv2_atom_forge_frame_time(&forge, 0);
-        lv2_atom_forge_object(&forge, &frame, 0, urids.kitNames);
         lv2_atom_forge_key(&forge, urids.kit);
         lv2_atom_forge_int(&forge, k);
         lv2_atom_forge_key(&forge, urids.kitName);
@@ -622,10 +626,8 @@ bool Instrument::reportVoices() {
     if (n == reportedVoiceCount && std::memcmp(now, reportedVoices, n * sizeof(int32_t)) == 0) {
         return true;
     }
-    if (forge.size - forge.offset < kMessageRoom + sizeof(now)) return false;
     LV2_Atom_Forge_Frame frame;
-    lv2_atom_forge_frame_time(&forge, 0);
-    lv2_atom_forge_object(&forge, &frame, 0, urids.voices);
+    if (!openReport(frame, urids.voices, kMessageRoom + sizeof(now))) return false;
     lv2_atom_forge_key(&forge, urids.voiceList);
     lv2_atom_forge_vector(&forge, sizeof(int32_t), urids.atomInt, static_cast<uint32_t>(n), now);
     lv2_atom_forge_pop(&forge, &frame);
@@ -643,10 +645,8 @@ bool Instrument::reportProgram() {
     if (program == reportedProgram && std::strncmp(name, reportedName, kKitNameSize) == 0) {
         return true;
     }
-    if (forge.size - forge.offset < kMessageRoom + kKitNameSize) return false;
     LV2_Atom_Forge_Frame frame;
-    lv2_atom_forge_frame_time(&forge, 0);
-    lv2_atom_forge_object(&forge, &frame, 0, urids.programChange);
+    if (!openReport(frame, urids.programChange, kMessageRoom + kKitNameSize)) return false;
     lv2_atom_forge_key(&forge, urids.program);
     lv2_atom_forge_int(&forge, program);
     lv2_atom_forge_key(&forge, urids.kitName);
@@ -662,10 +662,8 @@ bool Instrument::reportParameters() {
     for (int i = 0; i < kNumParameters; ++i) {
         const float v = plugin->getParameter(i);
         if (v == reported[i]) continue;
-        if (forge.size - forge.offset < kMessageRoom) return false;
         LV2_Atom_Forge_Frame frame;
-        lv2_atom_forge_frame_time(&forge, 0);
-        lv2_atom_forge_object(&forge, &frame, 0, urids.parameterChange);
+        if (!openReport(frame, urids.parameterChange, kMessageRoom)) return false;
         lv2_atom_forge_key(&forge, urids.parameterIndex);
         lv2_atom_forge_int(&forge, i);
         lv2_atom_forge_key(&forge, urids.parameterValue);

@@ -3,6 +3,7 @@
 // table, so the two cannot drift apart.
 #pragma once
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -74,6 +75,12 @@ constexpr float kPortTolerance = 1e-6f;
 
 inline const ParamDescriptor& parameterRecord(int index) {
     return descriptor(paramAddress(index).descriptor);
+}
+
+// A port value that moved from `from` by more than the rounding of a stored value; false when
+// either is NaN.
+inline bool portMoved(const ParamDescriptor& record, float from, float to) {
+    return std::fabs(to - from) > kPortTolerance * (record.maximum - record.minimum);
 }
 
 // The parameter's name as the VST 2 host shows it, the sound's number after a sound parameter's

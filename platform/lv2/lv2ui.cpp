@@ -196,9 +196,8 @@ private:
         const ParamDescriptor& record = parameterRecord(index);
         values[index] = unit(value);
         const float v = denormalizeParam(values[index], record);
-        const float tolerance = kPortTolerance * (record.maximum - record.minimum);
         const bool portHolds =
-            std::isnan(hostPorts[index]) || !(std::fabs(v - hostPorts[index]) > tolerance);
+            std::isnan(hostPorts[index]) || !portMoved(record, hostPorts[index], v);
         write(controller, kFirstParameterPort + index, sizeof(float), 0, &v);
         hostPorts[index] = v;
         if (portHolds) {
@@ -220,9 +219,7 @@ private:
     void hostValue(int index, float v) {
         if (!std::isfinite(v)) return;
         const ParamDescriptor& record = parameterRecord(index);
-        const float tolerance = kPortTolerance * (record.maximum - record.minimum);
-        const bool moved =
-            std::isnan(hostPorts[index]) || std::fabs(v - hostPorts[index]) > tolerance;
+        const bool moved = std::isnan(hostPorts[index]) || portMoved(record, hostPorts[index], v);
         hostPorts[index] = v;
         if (moved && index != gesture) show(index, normalizeParam(v, record));
     }
