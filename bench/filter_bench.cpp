@@ -12,6 +12,7 @@
 #include "dsp/cintdif.h"
 #include "dsp/delay.h"
 #include "dsp/filter.h"
+#include "dsp/lanes.h"
 #include "params/synctables.h"
 #include "shared/tables.h"
 #include "support/noise.h"
@@ -58,6 +59,58 @@ void BM_FilterNoLfo(benchmark::State& state) {
 }
 void BM_FilterSyncedLfo(benchmark::State& state) {
     runFilter(state, true);
+}
+
+// Two groups of 8 lane filters (varied types and cutoffs) through the filter kernel of one
+// instruction set (the argument, a LaneIsa), one group after the other.
+void BM_FilterLanes(benchmark::State& state) {
+    const LaneIsa isa = static_cast<LaneIsa>(state.range(0));
+    constexpr int32_t kBlock = 256;
+    const LaneIsa previous = laneIsa();
+    if (setLaneIsa(isa) != isa) {
+        setLaneIsa(previous);
+        state.SkipWithError("instruction set not supported");
+        return;
+    }
+    const LaneKernels& kernels = *laneKernels();
+    static const SampleRateTables& tables = sampleRateTables(44100.0f);
+    constexpr int kCount = 2 * kFilterLanes;
+    std::vector<VoiceFilter> filters(kCount);
+    const std::vector<float> source = test::noise(static_cast<size_t>(kCount * kBlock), 3);
+    std::vector<float> buffer(source.size());
+    std::vector<float> env(kBlock);
+    for (size_t i = 0; i < env.size(); ++i) env[i] = std::exp(-static_cast<float>(i) / 300.0f);
+    for (int k = 0; k < kCount; ++k) {
+        filters[k].setRateTables(&tables);
+        filters[k].setType(static_cast<float>(k % 4) / 4.0f);
+        filters[k].setCutoff(0.3f + 0.04f * static_cast<float>(k));
+        filters[k].setResonance(0.7f);
+        filters[k].setEnvAmount(0.4f);
+        filters[k].trigger(1.0f);
+    }
+    FilterLanes lanes[2];
+    for (auto _ : state) {
+        std::memcpy(buffer.data(), source.data(), source.size() * sizeof(float));
+        for (int k = 0; k < kCount; ++k) {
+            FilterLanes& f = lanes[k / kFilterLanes];
+            const int l = k % kFilterLanes;
+            filters[k].beginRun(f.run[l], SongTime{});
+            f.counter[l] = filters[k].samplesToUpdate();
+            f.io[l] = buffer.data() + k * kBlock;
+            f.env[l] = env.data();
+            f.length[l] = kBlock;
+        }
+        kernels.filter(lanes[0], kBlock);
+        kernels.filter(lanes[1], kBlock);
+        for (int k = 0; k < kCount; ++k) {
+            filters[k].endRun(lanes[k / kFilterLanes].run[k % kFilterLanes],
+                              lanes[k / kFilterLanes].counter[k % kFilterLanes]);
+        }
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    setLaneIsa(previous);
+    // Per step of 8 lanes: what one group's filter costs a sample.
+    perSample(state, 2 * kBlock);
 }
 
 void BM_Drive(benchmark::State& state) {
@@ -130,6 +183,7 @@ void BM_Delay(benchmark::State& state) {
 
 BENCHMARK(BM_FilterNoLfo)->Arg(32)->Arg(256)->Arg(1024);
 BENCHMARK(BM_FilterSyncedLfo)->Arg(32)->Arg(256)->Arg(1024);
+BENCHMARK(BM_FilterLanes)->Arg(1)->Arg(2)->Arg(3);
 BENCHMARK(BM_Drive)->Arg(32)->Arg(256)->Arg(1024);
 BENCHMARK(BM_DcBlocker)->Arg(32)->Arg(256)->Arg(1024);
 BENCHMARK(BM_OutputStage)->Arg(32)->Arg(256)->Arg(1024);
