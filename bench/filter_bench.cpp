@@ -95,7 +95,7 @@ void BM_FilterLanes(benchmark::State& state) {
             FilterLanes& f = lanes[k / kFilterLanes];
             const int l = k % kFilterLanes;
             filters[k].beginRun(f.run[l], SongTime{});
-            f.counter[l] = filters[k].samplesToUpdate();
+            f.counter[l] = state.range(1) != 0 ? 1 + (k * 4) % 32 : filters[k].samplesToUpdate();
             f.io[l] = buffer.data() + k * kBlock;
             f.env[l] = env.data();
             f.length[l] = kBlock;
@@ -183,7 +183,7 @@ void BM_Delay(benchmark::State& state) {
 
 BENCHMARK(BM_FilterNoLfo)->Arg(32)->Arg(256)->Arg(1024);
 BENCHMARK(BM_FilterSyncedLfo)->Arg(32)->Arg(256)->Arg(1024);
-BENCHMARK(BM_FilterLanes)->Arg(1)->Arg(2)->Arg(3);
+BENCHMARK(BM_FilterLanes)->ArgsProduct({{1, 2, 3}, {0, 1}});
 BENCHMARK(BM_Drive)->Arg(32)->Arg(256)->Arg(1024);
 BENCHMARK(BM_DcBlocker)->Arg(32)->Arg(256)->Arg(1024);
 BENCHMARK(BM_OutputStage)->Arg(32)->Arg(256)->Arg(1024);
