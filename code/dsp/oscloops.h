@@ -139,10 +139,15 @@ inline void waveSpanScalar(WaveSpan& s, float* out, int32_t count) {
     s.phase = phase;
 }
 
+// The vector forms compute a span's phases first, in lanes: the plain form's chain of masked sums
+// is a running sum modulo 2^32 masked afterwards (the mask keeps low bits, which carries from
+// above never reach). Then the table reads, in a second pass: one pass measured slower, its chain
+// from the FM input to the output too long for the out-of-order window to overlap enough groups.
+// The samples after the last whole group go through the scalar loop.
 #if defined(__AVX2__)
-// Eight samples' phases in vector lanes: the plain form's chain of masked sums is a running sum
-// modulo 2^32 masked afterwards (the mask keeps low bits, which carries from above never reach).
-// a holds the advances; returns the inclusive running sum.
+constexpr int32_t kPhaseLanes = 8;
+
+// The inclusive running sum of eight lanes.
 inline __m256i runningSum8(__m256i a) {
     a = _mm256_add_epi32(a, _mm256_slli_si256(a, 4));
     a = _mm256_add_epi32(a, _mm256_slli_si256(a, 8));
@@ -163,49 +168,37 @@ inline __m256i fmAdvances8(const float* fm, __m256d scale, __m256i step) {
     return _mm256_add_epi32(step, _mm256_permute4x64_epi64(_mm256_castps_si256(halves), 0xd8));
 }
 
-// Four samples from their table indices and fractions: the value pairs by 64-bit loads (gathers
-// are slower on the CPUs measured), the rest in vectors; the weights 1 - f/256 and
-// (f + 1)/256 = 1 - (255 - f)/256 are exact in double, so that the sums are the plain form's.
-// Four samples from their table indices and fractions: the value pairs by 64-bit loads (gathers
-// are slower on the CPUs measured), the rest in vectors; the weights 1 - f/256 and
-// (f + 1)/256 = 1 - (255 - f)/256 are exact in double, so that the sums are the plain form's.
-inline __m128 waveFour(const float* t, const uint32_t* index, __m128i fraction) {
+// Eight samples' table indices, and their fractions f as the floats 1 + f/256 (f put into the
+// mantissa of 1.0), at the (unmasked) phases p.
+inline void wavePositions8(__m256i p, uint32_t* index, float* fraction) {
+    const __m256i masked = _mm256_and_si256(p, _mm256_set1_epi32((1 << 27) - 1));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(index), _mm256_srli_epi32(masked, 18));
+    const __m256i bits = _mm256_and_si256(_mm256_slli_epi32(p, 5), _mm256_set1_epi32(255 << 15));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(fraction),
+                       _mm256_or_si256(bits, _mm256_set1_epi32(0x3f800000)));
+}
+
+// Four samples: each value pair converted from one 64-bit load (gathers are slower on the CPUs
+// measured), then regrouped, so that v0 holds the t[i] and v1 the t[i + 1]. The weights
+// 1 - f/256 = 2 - (1 + f/256) and (f + 1)/256 = 1 - (255 - f)/256 = (1 + f/256) - 255/256 are
+// exact, so that the sums are the plain form's.
+inline __m128 waveFour(const float* t, const uint32_t* index, const float* fraction) {
     auto pair = [t, index](int j) {
-        return _mm_loadh_pi(
-            _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + index[j]))),
-            reinterpret_cast<const __m64*>(t + index[j + 1]));
+        return _mm_cvtps_pd(
+            _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + index[j]))));
     };
-    const __m128 p01 = pair(0);
-    const __m128 p23 = pair(2);
-    const __m256d v0 = _mm256_cvtps_pd(_mm_shuffle_ps(p01, p23, 0x88));
-    const __m256d v1 = _mm256_cvtps_pd(_mm_shuffle_ps(p01, p23, 0xdd));
-    const __m256d f = _mm256_cvtepi32_pd(fraction);
-    const __m256d unit = _mm256_set1_pd(1.0 / 256.0);
-    const __m256d w0 = _mm256_sub_pd(_mm256_set1_pd(1.0), _mm256_mul_pd(f, unit));
-    const __m256d w1 = _mm256_mul_pd(_mm256_add_pd(f, _mm256_set1_pd(1.0)), unit);
+    const __m256d ac = _mm256_insertf128_pd(_mm256_castpd128_pd256(pair(0)), pair(2), 1);
+    const __m256d bd = _mm256_insertf128_pd(_mm256_castpd128_pd256(pair(1)), pair(3), 1);
+    const __m256d v0 = _mm256_unpacklo_pd(ac, bd);
+    const __m256d v1 = _mm256_unpackhi_pd(ac, bd);
+    const __m256d m = _mm256_cvtps_pd(_mm_load_ps(fraction));
+    const __m256d w0 = _mm256_sub_pd(_mm256_set1_pd(2.0), m);
+    const __m256d w1 = _mm256_sub_pd(m, _mm256_set1_pd(255.0 / 256.0));
     return _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(v0, w0), _mm256_mul_pd(v1, w1)));
 }
 
-// Eight samples' table indices and fractions at the (unmasked) phases p.
-inline void wavePositions8(__m256i p, uint32_t* index, uint32_t* fraction) {
-    const __m256i masked = _mm256_and_si256(p, _mm256_set1_epi32((1 << 27) - 1));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(index), _mm256_srli_epi32(masked, 18));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(fraction),
-                       _mm256_and_si256(_mm256_srli_epi32(masked, 10), _mm256_set1_epi32(255)));
-}
-
-// Two passes, the positions of all whole groups of 8 samples first, then the table reads: a
-// single pass measured slower, its chain from the FM input to the output too long for the
-// out-of-order window to overlap enough groups. The samples after the last whole group go
-// through the scalar loop.
-inline void waveSpan(WaveSpan& s, float* out, int32_t count) {
-    const int32_t whole = std::min(count, kSpanLength) & ~7;
-    if (whole == 0) {
-        waveSpanScalar(s, out, count);
-        return;
-    }
-    alignas(32) uint32_t index[kSpanLength];
-    alignas(32) uint32_t fraction[kSpanLength];
+// Returns the phase after the first `whole` samples (a multiple of 8), unmasked.
+inline uint32_t wavePositions(const WaveSpan& s, int32_t whole, uint32_t* index, float* fraction) {
     const __m256i step = _mm256_set1_epi32(static_cast<int32_t>(s.step));
     __m256i base = _mm256_set1_epi32(static_cast<int32_t>(s.phase));
     if (s.fmIn != nullptr) {
@@ -226,12 +219,75 @@ inline void waveSpan(WaveSpan& s, float* out, int32_t count) {
             base = _mm256_add_epi32(base, stride);
         }
     }
+    return static_cast<uint32_t>(_mm256_cvtsi256_si32(base));
+}
+
+inline void waveValues(const float* t, int32_t whole, const uint32_t* index, const float* fraction,
+                       float* out) {
     for (int32_t k = 0; k < whole; k += 4) {
-        _mm_storeu_ps(out + k,
-                      waveFour(s.table, index + k,
-                               _mm_load_si128(reinterpret_cast<const __m128i*>(fraction + k))));
+        _mm_storeu_ps(out + k, waveFour(t, index + k, fraction + k));
     }
-    s.phase = static_cast<uint32_t>(_mm256_cvtsi256_si32(base)) & ((1u << 27) - 1);
+}
+
+#elif defined(__SSE2__)
+constexpr int32_t kPhaseLanes = 4;
+
+// Four lanes, as above; the fraction stays in the phase, which waveTwo reads.
+inline uint32_t wavePositions(const WaveSpan& s, int32_t whole, uint32_t* phases, float*) {
+    const __m128i mask = _mm_set1_epi32((1 << 27) - 1);
+    const __m128i step = _mm_set1_epi32(static_cast<int32_t>(s.step));
+    __m128i base = _mm_set1_epi32(static_cast<int32_t>(s.phase));
+    if (s.fmIn != nullptr) {
+        const __m128d scale = _mm_set1_pd(s.fmScale);
+        const __m128d shift = _mm_set1_pd(6755399441055744.0);
+        for (int32_t k = 0; k < whole; k += 4) {
+            // The advances as in fmAdvances8: the low halves of the rounded values.
+            const __m128 fm = _mm_loadu_ps(s.fmIn + k);
+            const __m128d low = _mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(fm), scale), shift);
+            const __m128d high =
+                _mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(fm, fm)), scale), shift);
+            const __m128i a = _mm_add_epi32(
+                step,
+                _mm_castps_si128(_mm_shuffle_ps(_mm_castpd_ps(low), _mm_castpd_ps(high), 0x88)));
+            __m128i sum = _mm_add_epi32(a, _mm_slli_si128(a, 4));
+            sum = _mm_add_epi32(sum, _mm_slli_si128(sum, 8));
+            _mm_store_si128(reinterpret_cast<__m128i*>(phases + k),
+                            _mm_and_si128(_mm_add_epi32(base, _mm_sub_epi32(sum, a)), mask));
+            base = _mm_add_epi32(base, _mm_shuffle_epi32(sum, 0xff));
+        }
+    } else {
+        const uint32_t st = s.step;
+        const __m128i ramp =
+            _mm_setr_epi32(0, static_cast<int32_t>(st), static_cast<int32_t>(2 * st),
+                           static_cast<int32_t>(3 * st));
+        const __m128i stride = _mm_slli_epi32(step, 2);
+        for (int32_t k = 0; k < whole; k += 4) {
+            _mm_store_si128(reinterpret_cast<__m128i*>(phases + k),
+                            _mm_and_si128(_mm_add_epi32(base, ramp), mask));
+            base = _mm_add_epi32(base, stride);
+        }
+    }
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(base));
+}
+
+inline void waveValues(const float* t, int32_t whole, const uint32_t* phases, const float*,
+                       float* out) {
+    for (int32_t k = 0; k < whole; k += 2) waveTwo(t, phases[k], phases[k + 1], out + k);
+}
+#endif
+
+#if defined(__SSE2__)
+inline void waveSpan(WaveSpan& s, float* out, int32_t count) {
+    const int32_t whole = std::min(count, kSpanLength) & ~(kPhaseLanes - 1);
+    if (whole == 0) {
+        waveSpanScalar(s, out, count);
+        return;
+    }
+    alignas(32) uint32_t index[kSpanLength];
+    alignas(32) float fraction[kSpanLength];
+    const uint32_t phase = wavePositions(s, whole, index, fraction);
+    waveValues(s.table, whole, index, fraction, out);
+    s.phase = phase & ((1u << 27) - 1);
     if (whole < count) {
         WaveSpan rest = s;
         if (rest.fmIn != nullptr) rest.fmIn += whole;
