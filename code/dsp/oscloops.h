@@ -139,13 +139,14 @@ inline void waveSpanScalar(WaveSpan& s, float* out, int32_t count) {
     s.phase = phase;
 }
 
-// The vector forms compute a span's phases first, in lanes: the plain form's chain of masked sums
-// is a running sum modulo 2^32 masked afterwards (the mask keeps low bits, which carries from
-// above never reach). Then the table reads, in a second pass: one pass measured slower, its chain
-// from the FM input to the output too long for the out-of-order window to overlap enough groups.
-// The samples after the last whole group go through the scalar loop.
+// AVX2 and AVX-512 compute a span's phases first, eight lanes at a time: the plain form's chain
+// of masked sums is a running sum modulo 2^32 masked afterwards (the mask keeps low bits, which
+// carries from above never reach). Then the table reads, in a second pass: one pass measured
+// slower, its chain from the FM input to the output too long for the out-of-order window to
+// overlap enough groups. The samples after the last whole group go through the scalar loop.
+// SSE2 keeps the scalar loop: the two passes in four lanes measured no faster there (slower
+// without FM).
 #if defined(__AVX2__)
-constexpr int32_t kPhaseLanes = 8;
 
 // The inclusive running sum of eight lanes.
 inline __m256i runningSum8(__m256i a) {
@@ -229,56 +230,8 @@ inline void waveValues(const float* t, int32_t whole, const uint32_t* index, con
     }
 }
 
-#elif defined(__SSE2__)
-constexpr int32_t kPhaseLanes = 4;
-
-// Four lanes, as above; the fraction stays in the phase, which waveTwo reads.
-inline uint32_t wavePositions(const WaveSpan& s, int32_t whole, uint32_t* phases, float*) {
-    const __m128i mask = _mm_set1_epi32((1 << 27) - 1);
-    const __m128i step = _mm_set1_epi32(static_cast<int32_t>(s.step));
-    __m128i base = _mm_set1_epi32(static_cast<int32_t>(s.phase));
-    if (s.fmIn != nullptr) {
-        const __m128d scale = _mm_set1_pd(s.fmScale);
-        const __m128d shift = _mm_set1_pd(6755399441055744.0);
-        for (int32_t k = 0; k < whole; k += 4) {
-            // The advances as in fmAdvances8: the low halves of the rounded values.
-            const __m128 fm = _mm_loadu_ps(s.fmIn + k);
-            const __m128d low = _mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(fm), scale), shift);
-            const __m128d high =
-                _mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(fm, fm)), scale), shift);
-            const __m128i a = _mm_add_epi32(
-                step,
-                _mm_castps_si128(_mm_shuffle_ps(_mm_castpd_ps(low), _mm_castpd_ps(high), 0x88)));
-            __m128i sum = _mm_add_epi32(a, _mm_slli_si128(a, 4));
-            sum = _mm_add_epi32(sum, _mm_slli_si128(sum, 8));
-            _mm_store_si128(reinterpret_cast<__m128i*>(phases + k),
-                            _mm_and_si128(_mm_add_epi32(base, _mm_sub_epi32(sum, a)), mask));
-            base = _mm_add_epi32(base, _mm_shuffle_epi32(sum, 0xff));
-        }
-    } else {
-        const uint32_t st = s.step;
-        const __m128i ramp =
-            _mm_setr_epi32(0, static_cast<int32_t>(st), static_cast<int32_t>(2 * st),
-                           static_cast<int32_t>(3 * st));
-        const __m128i stride = _mm_slli_epi32(step, 2);
-        for (int32_t k = 0; k < whole; k += 4) {
-            _mm_store_si128(reinterpret_cast<__m128i*>(phases + k),
-                            _mm_and_si128(_mm_add_epi32(base, ramp), mask));
-            base = _mm_add_epi32(base, stride);
-        }
-    }
-    return static_cast<uint32_t>(_mm_cvtsi128_si32(base));
-}
-
-inline void waveValues(const float* t, int32_t whole, const uint32_t* phases, const float*,
-                       float* out) {
-    for (int32_t k = 0; k < whole; k += 2) waveTwo(t, phases[k], phases[k + 1], out + k);
-}
-#endif
-
-#if defined(__SSE2__)
 inline void waveSpan(WaveSpan& s, float* out, int32_t count) {
-    const int32_t whole = std::min(count, kSpanLength) & ~(kPhaseLanes - 1);
+    const int32_t whole = std::min(count, kSpanLength) & ~7;
     if (whole == 0) {
         waveSpanScalar(s, out, count);
         return;
