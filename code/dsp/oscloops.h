@@ -223,12 +223,39 @@ inline uint32_t wavePositions(const WaveSpan& s, int32_t whole, uint32_t* index,
     return static_cast<uint32_t>(_mm256_cvtsi256_si32(base));
 }
 
+#if defined(__AVX512F__)
+// Eight samples: the pairs of samples j and j + 1 in one register, t[i] and t[i + 1] regrouped by
+// one shuffle each; the rest as in waveFour, in vectors of eight.
+inline __m256 waveEight(const float* t, const uint32_t* index, const float* fraction) {
+    auto pairs = [t, index](int j) {
+        return _mm_loadh_pi(
+            _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + index[j]))),
+            reinterpret_cast<const __m64*>(t + index[j + 1]));
+    };
+    const __m256 x = _mm256_insertf128_ps(_mm256_castps128_ps256(pairs(0)), pairs(4), 1);
+    const __m256 y = _mm256_insertf128_ps(_mm256_castps128_ps256(pairs(2)), pairs(6), 1);
+    const __m512d v0 = _mm512_cvtps_pd(_mm256_shuffle_ps(x, y, 0x88));
+    const __m512d v1 = _mm512_cvtps_pd(_mm256_shuffle_ps(x, y, 0xdd));
+    const __m512d m = _mm512_cvtps_pd(_mm256_load_ps(fraction));
+    const __m512d w0 = _mm512_sub_pd(_mm512_set1_pd(2.0), m);
+    const __m512d w1 = _mm512_sub_pd(m, _mm512_set1_pd(255.0 / 256.0));
+    return _mm512_cvtpd_ps(_mm512_add_pd(_mm512_mul_pd(v0, w0), _mm512_mul_pd(v1, w1)));
+}
+
+inline void waveValues(const float* t, int32_t whole, const uint32_t* index, const float* fraction,
+                       float* out) {
+    for (int32_t k = 0; k < whole; k += 8) {
+        _mm256_storeu_ps(out + k, waveEight(t, index + k, fraction + k));
+    }
+}
+#else
 inline void waveValues(const float* t, int32_t whole, const uint32_t* index, const float* fraction,
                        float* out) {
     for (int32_t k = 0; k < whole; k += 4) {
         _mm_storeu_ps(out + k, waveFour(t, index + k, fraction + k));
     }
 }
+#endif
 
 inline void waveSpan(WaveSpan& s, float* out, int32_t count) {
     const int32_t whole = std::min(count, kSpanLength) & ~7;
