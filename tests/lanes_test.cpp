@@ -3,6 +3,7 @@
 // counts and kits, with notes starting and ending inside blocks and the filter LFO on host time.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -11,8 +12,10 @@
 #include <vector>
 
 #include "dsp/lanes.h"
+#include "dsp/newosc.h"
 #include "plugin/drumsynth.h"
 #include "shared/getrand.h"
+#include "shared/tables.h"
 
 namespace drubel {
 
@@ -165,6 +168,72 @@ TEST_P(LaneRendering, SameSamplesAsThePlainVoiceLoop) {
         float peak = 0.0f;
         for (float v : plain) peak = std::max(peak, std::fabs(v));
         EXPECT_GT(peak, 0.01f);
+    }
+}
+
+// The wavetable span loop against the plain per-sample form, over spans of every length up to a
+// control block, chained as the oscillator calls them: phases wrapping, FM pushing the phase
+// back across 0, FM advances beyond the 32-bit range (their low bits kept) and ties rounded to
+// even.
+TEST_P(LaneRendering, WavetableSpansMatchThePlainLoop) {
+    ASSERT_EQ(setLaneIsa(GetParam()), GetParam());
+    const LaneKernels* kernels = laneKernels();
+    ASSERT_NE(kernels, nullptr);
+    constexpr uint32_t kMask = (1u << 27) - 1;
+    const float* weights = waveTables().lerpWeights;
+    uint32_t random = 777;
+    auto uniform = [&random] {
+        random = random * 1664525u + 1013904223u;
+        return static_cast<float>(static_cast<int32_t>(random)) / 2147483648.0f;
+    };
+    float table[kWaveLength + 1];
+    for (int j = 0; j < kWaveLength; ++j) table[j] = uniform();
+    table[kWaveLength] = table[0];
+    const struct {
+        const char* name;
+        uint32_t phase, step;
+        double fmScale;  // 0: no FM
+        float fmLevel;   // the FM input's peak; 0: odd integers, so that fm * 0.5 is a tie
+    } cases[] = {
+        {"slow, no FM", 12345, 1000, 0.0, 1.0f},
+        {"wrapping, no FM", kMask - 5000, 1u << 22, 0.0, 1.0f},
+        {"nearly half a cycle a sample, no FM", kMask, (1u << 26) - 1, 0.0, 1.0f},
+        {"FM", 0, 1u << 18, 0.6 * 134217728.0, 1.0f},
+        {"FM pushing the phase back", 100, 1u << 16, 0.9 * 134217728.0, -1.0f},
+        {"FM beyond 32 bits", kMask - 1, 1u << 20, 40.0 * 134217728.0, 1.0f},
+        {"FM ties", 1u << 26, 3, 0.5, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        float fm[kSpanLength];
+        WaveSpan span{table, nullptr, c.fmScale, c.step, c.phase};
+        uint32_t plainPhase = c.phase;
+        // Every length from 1 to 32, then each again, the phase carried from call to call.
+        for (int32_t call = 0; call < 64; ++call) {
+            const int32_t count = call % kSpanLength + 1;
+            for (int32_t k = 0; k < count; ++k) {
+                fm[k] = c.fmLevel == 0.0f
+                            ? static_cast<float>(2 * (call + k) - 41)
+                            : c.fmLevel * (c.fmLevel < 0 ? std::fabs(uniform()) : uniform());
+            }
+            span.fmIn = c.fmScale != 0.0 ? fm : nullptr;
+            float out[kSpanLength];
+            kernels->wave(span, out, count);
+            for (int32_t k = 0; k < count; ++k) {
+                const uint32_t i = plainPhase >> 18;
+                const uint32_t f = (plainPhase >> 10) & 255u;
+                const float plain = static_cast<float>(double(table[i]) * weights[f] +
+                                                       double(table[i + 1]) * weights[255 - f]);
+                ASSERT_EQ(std::memcmp(&plain, &out[k], sizeof plain), 0)
+                    << "call " << call << ", sample " << k << " of " << count;
+                uint32_t advance = c.step;
+                if (span.fmIn != nullptr) {
+                    advance += static_cast<uint32_t>(Oscillator::roundToInt32(fm[k] * c.fmScale));
+                }
+                plainPhase = (plainPhase + advance) & kMask;
+            }
+            ASSERT_EQ(span.phase, plainPhase) << "call " << call;
+        }
     }
 }
 

@@ -99,7 +99,7 @@ inline void waveTwo(const float* t, uint32_t phase0, uint32_t phase1, float* out
 }
 #endif
 
-inline void waveSpan(WaveSpan& s, float* out, int32_t count) {
+inline void waveSpanScalar(WaveSpan& s, float* out, int32_t count) {
     constexpr uint32_t kMask = (1u << 27) - 1;
     const float* t = s.table;
     const uint32_t step = s.step;
@@ -138,6 +138,148 @@ inline void waveSpan(WaveSpan& s, float* out, int32_t count) {
     }
     s.phase = phase;
 }
+
+// AVX2 and AVX-512 compute a span's phases first, eight lanes at a time: the plain form's chain
+// of masked sums is a running sum modulo 2^32 masked afterwards (the mask keeps low bits, which
+// carries from above never reach). Then the table reads, in a second pass: one pass measured
+// slower, its chain from the FM input to the output too long for the out-of-order window to
+// overlap enough groups. The samples after the last whole group go through the scalar loop.
+// SSE2 keeps the scalar loop: the two passes in four lanes measured no faster there (slower
+// without FM).
+#if defined(__AVX2__)
+
+// The inclusive running sum of eight lanes.
+inline __m256i runningSum8(__m256i a) {
+    a = _mm256_add_epi32(a, _mm256_slli_si256(a, 4));
+    a = _mm256_add_epi32(a, _mm256_slli_si256(a, 8));
+    const __m256i lowLast = _mm256_shuffle_epi32(a, 0xff);
+    return _mm256_add_epi32(a, _mm256_permute2x128_si256(lowLast, lowLast, 0x08));
+}
+
+// The advances of eight samples under FM: step plus fm * scale rounded to nearest even through
+// 1.5 * 2^52, its low 32 bits (as Oscillator::roundToInt32).
+inline __m256i fmAdvances8(const float* fm, __m256d scale, __m256i step) {
+    const __m256d shift = _mm256_set1_pd(6755399441055744.0);
+    const __m256d low =
+        _mm256_add_pd(_mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(fm)), scale), shift);
+    const __m256d high =
+        _mm256_add_pd(_mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(fm + 4)), scale), shift);
+    // The low halves of the eight 64-bit lanes, in order.
+    const __m256 halves = _mm256_shuffle_ps(_mm256_castpd_ps(low), _mm256_castpd_ps(high), 0x88);
+    return _mm256_add_epi32(step, _mm256_permute4x64_epi64(_mm256_castps_si256(halves), 0xd8));
+}
+
+// Eight samples' table indices, and their fractions f as the floats 1 + f/256 (f put into the
+// mantissa of 1.0), at the (unmasked) phases p.
+inline void wavePositions8(__m256i p, uint32_t* index, float* fraction) {
+    const __m256i masked = _mm256_and_si256(p, _mm256_set1_epi32((1 << 27) - 1));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(index), _mm256_srli_epi32(masked, 18));
+    const __m256i bits = _mm256_and_si256(_mm256_slli_epi32(p, 5), _mm256_set1_epi32(255 << 15));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(fraction),
+                       _mm256_or_si256(bits, _mm256_set1_epi32(0x3f800000)));
+}
+
+// Four samples: each value pair converted from one 64-bit load (gathers are slower on the CPUs
+// measured), then regrouped, so that v0 holds the t[i] and v1 the t[i + 1]. The weights
+// 1 - f/256 = 2 - (1 + f/256) and (f + 1)/256 = 1 - (255 - f)/256 = (1 + f/256) - 255/256 are
+// exact, so that the sums are the plain form's.
+inline __m128 waveFour(const float* t, const uint32_t* index, const float* fraction) {
+    auto pair = [t, index](int j) {
+        return _mm_cvtps_pd(
+            _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + index[j]))));
+    };
+    const __m256d ac = _mm256_insertf128_pd(_mm256_castpd128_pd256(pair(0)), pair(2), 1);
+    const __m256d bd = _mm256_insertf128_pd(_mm256_castpd128_pd256(pair(1)), pair(3), 1);
+    const __m256d v0 = _mm256_unpacklo_pd(ac, bd);
+    const __m256d v1 = _mm256_unpackhi_pd(ac, bd);
+    const __m256d m = _mm256_cvtps_pd(_mm_load_ps(fraction));
+    const __m256d w0 = _mm256_sub_pd(_mm256_set1_pd(2.0), m);
+    const __m256d w1 = _mm256_sub_pd(m, _mm256_set1_pd(255.0 / 256.0));
+    return _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(v0, w0), _mm256_mul_pd(v1, w1)));
+}
+
+// Returns the phase after the first `whole` samples (a multiple of 8), unmasked.
+inline uint32_t wavePositions(const WaveSpan& s, int32_t whole, uint32_t* index, float* fraction) {
+    const __m256i step = _mm256_set1_epi32(static_cast<int32_t>(s.step));
+    __m256i base = _mm256_set1_epi32(static_cast<int32_t>(s.phase));
+    if (s.fmIn != nullptr) {
+        const __m256d scale = _mm256_set1_pd(s.fmScale);
+        const __m256i last = _mm256_set1_epi32(7);
+        for (int32_t k = 0; k < whole; k += 8) {
+            const __m256i a = fmAdvances8(s.fmIn + k, scale, step);
+            const __m256i sum = runningSum8(a);
+            wavePositions8(_mm256_add_epi32(base, _mm256_sub_epi32(sum, a)), index + k,
+                           fraction + k);
+            base = _mm256_add_epi32(base, _mm256_permutevar8x32_epi32(sum, last));
+        }
+    } else {
+        const __m256i ramp = _mm256_mullo_epi32(step, _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256i stride = _mm256_slli_epi32(step, 3);
+        for (int32_t k = 0; k < whole; k += 8) {
+            wavePositions8(_mm256_add_epi32(base, ramp), index + k, fraction + k);
+            base = _mm256_add_epi32(base, stride);
+        }
+    }
+    return static_cast<uint32_t>(_mm256_cvtsi256_si32(base));
+}
+
+#if defined(__AVX512F__)
+// Eight samples: the pairs of samples j and j + 1 in one register, t[i] and t[i + 1] regrouped by
+// one shuffle each; the rest as in waveFour, in vectors of eight.
+inline __m256 waveEight(const float* t, const uint32_t* index, const float* fraction) {
+    auto pairs = [t, index](int j) {
+        return _mm_loadh_pi(
+            _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + index[j]))),
+            reinterpret_cast<const __m64*>(t + index[j + 1]));
+    };
+    const __m256 x = _mm256_insertf128_ps(_mm256_castps128_ps256(pairs(0)), pairs(4), 1);
+    const __m256 y = _mm256_insertf128_ps(_mm256_castps128_ps256(pairs(2)), pairs(6), 1);
+    const __m512d v0 = _mm512_cvtps_pd(_mm256_shuffle_ps(x, y, 0x88));
+    const __m512d v1 = _mm512_cvtps_pd(_mm256_shuffle_ps(x, y, 0xdd));
+    const __m512d m = _mm512_cvtps_pd(_mm256_load_ps(fraction));
+    const __m512d w0 = _mm512_sub_pd(_mm512_set1_pd(2.0), m);
+    const __m512d w1 = _mm512_sub_pd(m, _mm512_set1_pd(255.0 / 256.0));
+    return _mm512_cvtpd_ps(_mm512_add_pd(_mm512_mul_pd(v0, w0), _mm512_mul_pd(v1, w1)));
+}
+
+inline void waveValues(const float* t, int32_t whole, const uint32_t* index, const float* fraction,
+                       float* out) {
+    for (int32_t k = 0; k < whole; k += 8) {
+        _mm256_storeu_ps(out + k, waveEight(t, index + k, fraction + k));
+    }
+}
+#else
+inline void waveValues(const float* t, int32_t whole, const uint32_t* index, const float* fraction,
+                       float* out) {
+    for (int32_t k = 0; k < whole; k += 4) {
+        _mm_storeu_ps(out + k, waveFour(t, index + k, fraction + k));
+    }
+}
+#endif
+
+inline void waveSpan(WaveSpan& s, float* out, int32_t count) {
+    const int32_t whole = std::min(count, kSpanLength) & ~7;
+    if (whole == 0) {
+        waveSpanScalar(s, out, count);
+        return;
+    }
+    alignas(32) uint32_t index[kSpanLength];
+    alignas(32) float fraction[kSpanLength];
+    const uint32_t phase = wavePositions(s, whole, index, fraction);
+    waveValues(s.table, whole, index, fraction, out);
+    s.phase = phase & ((1u << 27) - 1);
+    if (whole < count) {
+        WaveSpan rest = s;
+        if (rest.fmIn != nullptr) rest.fmIn += whole;
+        waveSpanScalar(rest, out + whole, count - whole);
+        s.phase = rest.phase;
+    }
+}
+#else
+inline void waveSpan(WaveSpan& s, float* out, int32_t count) {
+    waveSpanScalar(s, out, count);
+}
+#endif
 
 // For loops that are worth copying into their caller, or a copy with constants of their own.
 #if defined(__GNUC__)
