@@ -159,57 +159,141 @@ struct PowersOfThree {
 };
 constexpr PowersOfThree kPowersOfThree{};
 
+// Sample k draws on the span's state times 3^(k+1), so the states of a vector of samples come
+// in one multiplication. Each sample's previous white value is the vector of white values moved
+// one lane in registers, the lane shifted out carried into the next vector, and the span's last
+// white value and output leave in registers too: a load one sample off the stores, or one from
+// inside a wider store, waits for them to retire instead of being forwarded.
 #if defined(__AVX2__)
-// Sample k reads the white value drawn before it, computed again from its own power of 3 at the
-// sample's own index (a vector load one sample off the stores of the pass before cannot be
-// forwarded from them); the first sample takes the span's own, after the loop.
-DRUBEL_ALWAYS_INLINE void noiseSpanOf(NoiseSpan& s, float* out, int32_t count) {
-    constexpr double kScale = 9e-10;
-    const uint32_t seed = s.seed;
-    float before[kSpanLength];
-    double w[kSpanLength];
-    for (int32_t k = 0; k < count; ++k) {
-        w[k] = static_cast<int32_t>(seed * kPowersOfThree.p[k + 1]) * kScale;
-        before[k] = static_cast<float>(static_cast<int32_t>(seed * kPowersOfThree.p[k]) * kScale);
-    }
-    const double g0 = s.g0;
-    const double g1 = s.g1;
-    for (int32_t k = 0; k < count; ++k) out[k] = static_cast<float>(g1 * before[k] + g0 * w[k]);
-    out[0] = static_cast<float>(g1 * s.white + g0 * w[0]);
-    s.seed = seed * kPowersOfThree.p[count];
-    s.raw = static_cast<int32_t>(s.seed);
-    s.white = static_cast<float>(s.raw * kScale);
-    s.out = out[count - 1];
-}
-
-// Whole control blocks, the common case, get a copy of their own with the count known.
-inline void noiseSpan(NoiseSpan& s, float* out, int32_t count) {
-    if (count == kSpanLength) {
-        noiseSpanOf(s, out, kSpanLength);
-    } else if (count > 0) {
-        noiseSpanOf(s, out, count);
-    }
-}
-#else
-// SSE2 has no 32-bit multiplication of four lanes: each white value is drawn once and read
-// back, and no copy for whole blocks (both measured slower there).
 inline void noiseSpan(NoiseSpan& s, float* out, int32_t count) {
     if (count <= 0) return;
     constexpr double kScale = 9e-10;
     const uint32_t seed = s.seed;
-    float white[kSpanLength + 1];
-    double w[kSpanLength];
-    white[0] = s.white;
-    for (int32_t k = 0; k < count; ++k) {
-        w[k] = static_cast<int32_t>(seed * kPowersOfThree.p[k + 1]) * kScale;
-        white[k + 1] = static_cast<float>(w[k]);
-    }
     const double g0 = s.g0;
     const double g1 = s.g1;
-    for (int32_t k = 0; k < count; ++k) out[k] = static_cast<float>(g1 * white[k] + g0 * w[k]);
+    const __m256i seeds = _mm256_set1_epi32(static_cast<int32_t>(seed));
+    const __m256i rotate = _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6);
+    // Lane 0: the white value before the next vector (lanes 1-7 unread).
+    __m256 carried = _mm256_set1_ps(s.white);
+    __m256 outs = _mm256_setzero_ps();
+    int32_t k = 0;
+#if defined(__AVX512F__)
+    const __m512d scale = _mm512_set1_pd(kScale);
+    const __m512d g0s = _mm512_set1_pd(g0);
+    const __m512d g1s = _mm512_set1_pd(g1);
+    for (; k + 8 <= count; k += 8) {
+        const __m256i raw = _mm256_mullo_epi32(
+            seeds, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kPowersOfThree.p + k + 1)));
+        const __m512d w = _mm512_mul_pd(_mm512_cvtepi32_pd(raw), scale);
+        const __m256 rotated = _mm256_permutevar8x32_ps(_mm512_cvtpd_ps(w), rotate);
+        const __m256 before = _mm256_blend_ps(rotated, carried, 1);
+        carried = rotated;
+        outs = _mm512_cvtpd_ps(
+            _mm512_add_pd(_mm512_mul_pd(g1s, _mm512_cvtps_pd(before)), _mm512_mul_pd(g0s, w)));
+        _mm256_storeu_ps(out + k, outs);
+    }
+#else
+    const __m256d scale = _mm256_set1_pd(kScale);
+    const __m256d g0s = _mm256_set1_pd(g0);
+    const __m256d g1s = _mm256_set1_pd(g1);
+    for (; k + 8 <= count; k += 8) {
+        const __m256i raw = _mm256_mullo_epi32(
+            seeds, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kPowersOfThree.p + k + 1)));
+        const __m256d wLow = _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(raw)), scale);
+        const __m256d wHigh =
+            _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(raw, 1)), scale);
+        const __m256 white = _mm256_set_m128(_mm256_cvtpd_ps(wHigh), _mm256_cvtpd_ps(wLow));
+        const __m256 rotated = _mm256_permutevar8x32_ps(white, rotate);
+        const __m256 before = _mm256_blend_ps(rotated, carried, 1);
+        carried = rotated;
+        const __m256d oLow =
+            _mm256_add_pd(_mm256_mul_pd(g1s, _mm256_cvtps_pd(_mm256_castps256_ps128(before))),
+                          _mm256_mul_pd(g0s, wLow));
+        const __m256d oHigh =
+            _mm256_add_pd(_mm256_mul_pd(g1s, _mm256_cvtps_pd(_mm256_extractf128_ps(before, 1))),
+                          _mm256_mul_pd(g0s, wHigh));
+        outs = _mm256_set_m128(_mm256_cvtpd_ps(oHigh), _mm256_cvtpd_ps(oLow));
+        _mm256_storeu_ps(out + k, outs);
+    }
+#endif
+    float white = _mm256_cvtss_f32(carried);
+    float last = _mm256_cvtss_f32(_mm256_permutevar8x32_ps(outs, rotate));
+    for (; k < count; ++k) {
+        const double w = static_cast<int32_t>(seed * kPowersOfThree.p[k + 1]) * kScale;
+        last = static_cast<float>(g1 * white + g0 * w);
+        out[k] = last;
+        white = static_cast<float>(w);
+    }
     s.seed = seed * kPowersOfThree.p[count];
     s.raw = static_cast<int32_t>(s.seed);
-    s.white = white[count];
+    s.white = white;
+    s.out = last;
+}
+#elif defined(__SSE2__)
+// SSE2 has no 32-bit multiplication of four lanes: the states of lanes 0 and 2, then of 1 and 3,
+// as 64-bit products, whose low halves are the states modulo 2^32.
+inline void noiseSpan(NoiseSpan& s, float* out, int32_t count) {
+    if (count <= 0) return;
+    constexpr double kScale = 9e-10;
+    const uint32_t seed = s.seed;
+    const double g0 = s.g0;
+    const double g1 = s.g1;
+    const __m128i seeds = _mm_set1_epi32(static_cast<int32_t>(seed));
+    const __m128d scale = _mm_set1_pd(kScale);
+    const __m128d g0s = _mm_set1_pd(g0);
+    const __m128d g1s = _mm_set1_pd(g1);
+    // Lane 3: the white value before the next vector.
+    __m128 carried = _mm_set1_ps(s.white);
+    __m128 outs = _mm_setzero_ps();
+    int32_t k = 0;
+    for (; k + 4 <= count; k += 4) {
+        const __m128i powers =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(kPowersOfThree.p + k + 1));
+        const __m128i even = _mm_mul_epu32(seeds, powers);
+        const __m128i odd = _mm_mul_epu32(seeds, _mm_srli_epi64(powers, 32));
+        const __m128i raw =
+            _mm_unpacklo_epi32(_mm_shuffle_epi32(even, 0x08), _mm_shuffle_epi32(odd, 0x08));
+        const __m128d wLow = _mm_mul_pd(_mm_cvtepi32_pd(raw), scale);
+        const __m128d wHigh = _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(raw, 0xee)), scale);
+        const __m128 white = _mm_movelh_ps(_mm_cvtpd_ps(wLow), _mm_cvtpd_ps(wHigh));
+        const __m128 before =
+            _mm_castsi128_ps(_mm_or_si128(_mm_slli_si128(_mm_castps_si128(white), 4),
+                                          _mm_srli_si128(_mm_castps_si128(carried), 12)));
+        carried = white;
+        const __m128d oLow =
+            _mm_add_pd(_mm_mul_pd(g1s, _mm_cvtps_pd(before)), _mm_mul_pd(g0s, wLow));
+        const __m128d oHigh = _mm_add_pd(
+            _mm_mul_pd(g1s, _mm_cvtps_pd(_mm_movehl_ps(before, before))), _mm_mul_pd(g0s, wHigh));
+        outs = _mm_movelh_ps(_mm_cvtpd_ps(oLow), _mm_cvtpd_ps(oHigh));
+        _mm_storeu_ps(out + k, outs);
+    }
+    float white = _mm_cvtss_f32(_mm_shuffle_ps(carried, carried, 0xff));
+    float last = _mm_cvtss_f32(_mm_shuffle_ps(outs, outs, 0xff));
+    for (; k < count; ++k) {
+        const double w = static_cast<int32_t>(seed * kPowersOfThree.p[k + 1]) * kScale;
+        last = static_cast<float>(g1 * white + g0 * w);
+        out[k] = last;
+        white = static_cast<float>(w);
+    }
+    s.seed = seed * kPowersOfThree.p[count];
+    s.raw = static_cast<int32_t>(s.seed);
+    s.white = white;
+    s.out = last;
+}
+#else
+inline void noiseSpan(NoiseSpan& s, float* out, int32_t count) {
+    constexpr double kScale = 9e-10;
+    const uint32_t seed = s.seed;
+    float white = s.white;
+    for (int32_t k = 0; k < count; ++k) {
+        const double w = static_cast<int32_t>(seed * kPowersOfThree.p[k + 1]) * kScale;
+        out[k] = static_cast<float>(s.g1 * white + s.g0 * w);
+        white = static_cast<float>(w);
+    }
+    if (count <= 0) return;
+    s.seed = seed * kPowersOfThree.p[count];
+    s.raw = static_cast<int32_t>(s.seed);
+    s.white = white;
     s.out = out[count - 1];
 }
 #endif
