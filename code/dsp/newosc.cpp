@@ -266,7 +266,8 @@ void Oscillator::store(const Running& r) {
     table = r.table;
 }
 
-void Oscillator::setNoiseCoefficients(Running& r, float pitchEnvValue, float fmEnvValue) const {
+DRUBEL_ALWAYS_INLINE void Oscillator::setNoiseCoefficients(Running& r, float pitchEnvValue,
+                                                           float fmEnvValue) const {
     // The noise colour follows the pitch itself (0..1), not the semitone position.
     const double c = limitTo(double(pitchEnvValue) * pitchEnvDepth + pitch, 0.0, 1.0);
     if (c < 0.5) {
@@ -429,6 +430,18 @@ void renderNoiseForm(Running& r, float* out, const float* fmIn, int32_t count) {
     }
 }
 
+// The unfiltered noise without a gate runs in the loop of the instruction set in use.
+void renderNoiseSpan(Running& r, float* out, const float* fmIn, int32_t count,
+                     const LaneKernels* kernels) {
+    if (kernels != nullptr && !r.gated && r.g2 == 0.0) {
+        kernels->noise(r.noise, out, count);
+    } else if (r.gated) {
+        renderNoiseForm<true>(r, out, fmIn, count);
+    } else {
+        renderNoiseForm<false>(r, out, fmIn, count);
+    }
+}
+
 // Eight taps around the position; taps at or past the end of the recording read 0. The sum runs
 // from tap 0 to tap 7 in double precision on every path.
 double recordingTaps(const int16_t* x, const double* k) {
@@ -513,13 +526,7 @@ void Oscillator::renderSpan(Running& r, float* out, const float* fmIn, int32_t c
             }
             break;
         case kNoise:
-            if (kernels != nullptr && !r.gated && r.g2 == 0.0) {
-                kernels->noise(r.noise, out, count);
-            } else if (r.gated) {
-                renderNoiseForm<true>(r, out, fmIn, count);
-            } else {
-                renderNoiseForm<false>(r, out, fmIn, count);
-            }
+            renderNoiseSpan(r, out, fmIn, count, kernels);
             break;
         default:
             if (kernels != nullptr && r.finished == 0) {
@@ -558,6 +565,14 @@ void Oscillator::process(float* out, const float* fmIn, const float* pitchEnv, c
         renderSpan(r, out, fmIn, done, kernels);
         open -= done;
         if (open == 0) endBlock(r);
+    }
+    if (shape == kNoise) {
+        // Each whole block's coefficients, then its span, without the calls and the shape switch
+        // of the other shapes' blocks.
+        for (; count - done >= kControlBlock; done += kControlBlock) {
+            setNoiseCoefficients(r, pitchEnv[done], fmEnv[done]);
+            renderNoiseSpan(r, out + done, fmIn + done, kControlBlock, kernels);
+        }
     }
     // The set-ups of several whole blocks first, so that their dependent chains (a table read
     // between conversions) overlap instead of each holding up its span. Not for the noise, whose
