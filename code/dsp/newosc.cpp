@@ -585,6 +585,18 @@ void Oscillator::process(float* out, const float* fmIn, const float* pitchEnv, c
             starts[b] =
                 blockStart(pitchEnv[done + b * kControlBlock], fmEnv[done + b * kControlBlock]);
         }
+        if (kernels != nullptr && shape <= kSawtooth) {
+            // The wavetables' spans straight into their loop, without the shape switch.
+            for (int32_t b = 0; b < blocks; ++b, done += kControlBlock) {
+                applyBlockStart(r, starts[b]);
+                WaveSpan span{r.table, r.fmDepth > 0.0f ? fmIn + done : nullptr,
+                              double(r.fmDepth) * kPhaseScale, static_cast<uint32_t>(r.phaseStep),
+                              r.phase};
+                kernels->wave(span, out + done, kControlBlock);
+                r.phase = span.phase;
+            }
+            continue;
+        }
         for (int32_t b = 0; b < blocks; ++b) {
             applyBlockStart(r, starts[b]);
             // Whole blocks inside one call stir the phase's low bits into the random state, as
