@@ -179,6 +179,25 @@ inline double noiseWhiteSplit(double w) {
     return c - (c - w);
 }
 
+// Samples k to count - 1 one by one (those after the last whole vector), then the state the span
+// leaves; `last` is sample k - 1.
+inline void finishNoiseSpan(NoiseSpan& s, float* out, int32_t k, int32_t count, float last) {
+    const uint32_t seed = s.seed;
+    float before =
+        k > 0 ? static_cast<float>(static_cast<int32_t>(seed * kPowersOfThree.p[k]) * kWhiteScale)
+              : s.white;
+    for (; k < count; ++k) {
+        const double w = static_cast<int32_t>(seed * kPowersOfThree.p[k + 1]) * kWhiteScale;
+        last = static_cast<float>(s.g1 * before + s.g0 * w);
+        out[k] = last;
+        before = static_cast<float>(w);
+    }
+    s.seed = seed * kPowersOfThree.p[count];
+    s.raw = static_cast<int32_t>(s.seed);
+    s.white = static_cast<float>(s.raw * kWhiteScale);
+    s.out = last;
+}
+
 #if defined(__AVX2__)
 inline void noiseSpan(NoiseSpan& s, float* out, int32_t count) {
     if (count <= 0) return;
@@ -242,19 +261,7 @@ inline void noiseSpan(NoiseSpan& s, float* out, int32_t count) {
     }
     if (k > 0) last = _mm_cvtss_f32(_mm_shuffle_ps(outs, outs, 0xff));
 #endif
-    float before =
-        k > 0 ? static_cast<float>(static_cast<int32_t>(seed * kPowersOfThree.p[k]) * kWhiteScale)
-              : s.white;
-    for (; k < count; ++k) {
-        const double w = static_cast<int32_t>(seed * kPowersOfThree.p[k + 1]) * kWhiteScale;
-        last = static_cast<float>(g1 * before + g0 * w);
-        out[k] = last;
-        before = static_cast<float>(w);
-    }
-    s.seed = seed * kPowersOfThree.p[count];
-    s.raw = static_cast<int32_t>(s.seed);
-    s.white = static_cast<float>(s.raw * kWhiteScale);
-    s.out = last;
+    finishNoiseSpan(s, out, k, count, last);
 }
 #elif defined(__SSE2__)
 // SSE2 has no 32-bit multiplication of four lanes: the states of lanes 0 and 2, then of 1 and 3,
@@ -294,34 +301,11 @@ inline void noiseSpan(NoiseSpan& s, float* out, int32_t count) {
         _mm_storeu_ps(out + k, outs);
     }
     float last = _mm_cvtss_f32(_mm_shuffle_ps(outs, outs, 0xff));
-    float before =
-        k > 0 ? static_cast<float>(static_cast<int32_t>(seed * kPowersOfThree.p[k]) * kWhiteScale)
-              : s.white;
-    for (; k < count; ++k) {
-        const double w = static_cast<int32_t>(seed * kPowersOfThree.p[k + 1]) * kWhiteScale;
-        last = static_cast<float>(g1 * before + g0 * w);
-        out[k] = last;
-        before = static_cast<float>(w);
-    }
-    s.seed = seed * kPowersOfThree.p[count];
-    s.raw = static_cast<int32_t>(s.seed);
-    s.white = static_cast<float>(s.raw * kWhiteScale);
-    s.out = last;
+    finishNoiseSpan(s, out, k, count, last);
 }
 #else
 inline void noiseSpan(NoiseSpan& s, float* out, int32_t count) {
-    const uint32_t seed = s.seed;
-    float white = s.white;
-    for (int32_t k = 0; k < count; ++k) {
-        const double w = static_cast<int32_t>(seed * kPowersOfThree.p[k + 1]) * kWhiteScale;
-        out[k] = static_cast<float>(s.g1 * white + s.g0 * w);
-        white = static_cast<float>(w);
-    }
-    if (count <= 0) return;
-    s.seed = seed * kPowersOfThree.p[count];
-    s.raw = static_cast<int32_t>(s.seed);
-    s.white = white;
-    s.out = out[count - 1];
+    if (count > 0) finishNoiseSpan(s, out, 0, count, 0.0f);
 }
 #endif
 
