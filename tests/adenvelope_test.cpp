@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "golden.h"
@@ -310,14 +312,20 @@ const Scenario kScenarios[] = {
     {"release while idle exp", {0.0f, 0.2f, 0.1f, 0.3f}, -1, 257, -1},
 };
 
+// With a cache, its powers are taken through it and the settings set at once.
 std::vector<float> renderScenario(const Scenario& s, int32_t block, bool chunked,
-                                  std::vector<float>* returns) {
+                                  std::vector<float>* returns, PowerCache* cache = nullptr) {
     AdEnvelope env;
     env.setSampleRate(kRate);
-    env.setAttack(s.settings.attack);
-    env.setDecay(s.settings.decay);
-    env.setShape(s.settings.shape);
-    env.setRelease(s.settings.release);
+    if (cache != nullptr) {
+        env.usePowerCache(cache);
+        env.setSettings(s.settings.attack, s.settings.decay, s.settings.shape, s.settings.release);
+    } else {
+        env.setAttack(s.settings.attack);
+        env.setDecay(s.settings.decay);
+        env.setShape(s.settings.shape);
+        env.setRelease(s.settings.release);
+    }
     const int32_t total = 8000;
     std::vector<float> out(total, 0.0f);
     for (int32_t pos = 0; pos < total; pos += block) {
@@ -355,6 +363,50 @@ TEST(AdEnvelopeChunked, MatchesThePlainRenderingExactly) {
             ASSERT_EQ(std::memcmp(plain.data(), chunked.data(), plain.size() * sizeof(float)), 0)
                 << s.name << " block " << block;
             ASSERT_EQ(plainReturns, chunkedReturns) << s.name << " block " << block;
+        }
+    }
+}
+
+// One cache for every scenario, twice over, so that the second round takes its powers from it.
+TEST(AdEnvelopeChunked, SharedPowersAndSettingsAtOnceRenderAsTheSettersOneByOne) {
+    PowerCache cache;
+    for (int round = 0; round < 2; ++round) {
+        for (const Scenario& s : kScenarios) {
+            for (int32_t block : {1, 32, 100}) {
+                std::vector<float> oneByOneReturns;
+                std::vector<float> cachedReturns;
+                const std::vector<float> oneByOne =
+                    renderScenario(s, block, true, &oneByOneReturns);
+                const std::vector<float> cached =
+                    renderScenario(s, block, true, &cachedReturns, &cache);
+                ASSERT_EQ(
+                    std::memcmp(oneByOne.data(), cached.data(), oneByOne.size() * sizeof(float)), 0)
+                    << s.name << " block " << block << " round " << round;
+                ASSERT_EQ(oneByOneReturns, cachedReturns) << s.name << " block " << block;
+            }
+        }
+    }
+}
+
+// Many more operand pairs than slots, in two rounds, so that slots are taken over and asked for
+// both what they hold and what they held: every answer has std::pow's bits.
+TEST(PowerCacheTest, GivesStdPowBitForBitWhateverItHolds) {
+    std::vector<std::pair<double, double>> operands;
+    uint32_t x = 12345u;
+    auto next = [&x] {
+        x = x * 1664525u + 1013904223u;
+        return static_cast<double>(x >> 8) / 16777216.0;
+    };
+    for (int n = 0; n < 5000; ++n) {
+        const double base = n % 3 == 0 ? 10.0 : 1.0 + 100000.0 * next();
+        operands.emplace_back(base, -3.0 + 6.0 * next());
+    }
+    PowerCache cache;
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& [base, exponent] : operands) {
+            const double got = cache.pow(base, exponent);
+            const double want = std::pow(base, exponent);
+            ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0) << base << " ^ " << exponent;
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "dsp/oscloops.h"
 #include "golden.h"
 #include "shared/sample.h"
 #include "shared/tables.h"
@@ -523,6 +524,27 @@ TEST(Oscillator, BlockRenderingMatchesThePlainFormForEveryCallSize) {
     load(hihat, Settings{Oscillator::kClosedHihat, 255.0f / 256.0f});
     render(hihat, in, 256);
     EXPECT_TRUE(hihat.isFinished());
+}
+
+// The noise loops read each white value w back as double(float(w)) through Veltkamp's split,
+// which may break a tie the other way than the conversion: it may do so for no int32 state.
+TEST(Oscillator, NoiseWhiteSplitRoundsEveryStateLikeTheConversionToFloat) {
+    // Counted in one pass the compiler vectorises; the first difference is looked for after it.
+    auto differs = [](uint32_t state) {
+        const double w = static_cast<int32_t>(state) * kWhiteScale;
+        return noiseWhiteSplit(w) != static_cast<double>(static_cast<float>(w));
+    };
+    int32_t differing = 0;
+    for (int32_t high = 0; high < 65536; ++high) {
+        const int32_t base = static_cast<int32_t>(static_cast<uint32_t>(high) << 16);
+        for (int32_t low = 0; low < 65536; ++low) {
+            const double w = (base | low) * kWhiteScale;
+            differing += noiseWhiteSplit(w) != static_cast<double>(static_cast<float>(w));
+        }
+    }
+    uint64_t first = 0;
+    while (differing != 0 && !differs(static_cast<uint32_t>(first))) ++first;
+    EXPECT_EQ(differing, 0) << "first at state " << first;
 }
 
 // Each naive table starts at its positive peak: the first sample after a trigger interpolates

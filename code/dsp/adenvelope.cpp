@@ -66,6 +66,18 @@ void AdEnvelope::setRelease(float r) {
     computeCoefficients(shape_);
 }
 
+void AdEnvelope::setSettings(float attack, float decay, float shape, float release) {
+    setSettingsForTrigger(attack, decay, shape, release);
+    computeCoefficients(shape_);
+}
+
+void AdEnvelope::setSettingsForTrigger(float attack, float decay, float shape, float release) {
+    setAttack(attack);
+    decayValue_ = decay;
+    shape_ = curvature(shape);
+    releaseValue_ = release;
+}
+
 void AdEnvelope::scheduleRelease(int32_t offset) {
     if (releaseValue_ > 0.0f) pendingRelease_ = offset;
 }
@@ -90,7 +102,7 @@ void AdEnvelope::computeAttackStep() {
         return;
     }
     // 0.1 ms to 8 s.
-    double seconds = 0.0001 * std::pow(80000.0, static_cast<double>(attackValue_));
+    double seconds = 0.0001 * cachedPow(powers_, 80000.0, static_cast<double>(attackValue_));
     double step = 1.0 / (seconds * sampleRate_);
     // Written so that a NaN setting falls back to a one-sample attack.
     if (!(step < 1.0)) step = 1.0;
@@ -114,7 +126,7 @@ void AdEnvelope::computeCoefficients(float s) {
             return;
         }
     }
-    double samples = std::pow(1600.0, time) * 0.01 * sampleRate_;
+    double samples = cachedPow(powers_, 1600.0, time) * 0.01 * sampleRate_;
     if (!(samples > 0.0)) samples = 0.0001;
     double end = 0.0;
     double m;
@@ -141,13 +153,13 @@ void AdEnvelope::computeCoefficients(float s) {
         // grow without bound. A multiplier that rounds to 1 itself leaves no curve to follow
         // (p = 1 makes c = 0 / 0), and a note on it would never end: such a curve is within a
         // float step of the straight line, so it runs as the straight line of the same time.
-        const float stored = static_cast<float>(std::pow(10.0, -k / samples));
+        const float stored = static_cast<float>(cachedPow(powers_, 10.0, -k / samples));
         if ((k >= -0.001 && k <= 0.001) || stored == 1.0f) {
             m = 1.0;
             c = 1.0 / samples;
         } else {
             m = stored;
-            const double p = std::pow(m, samples);
+            const double p = cachedPow(powers_, m, samples);
             c = -p * (m - 1.0) / (1.0 - p);
         }
     }

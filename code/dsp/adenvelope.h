@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "dsp/powercache.h"
+
 namespace drubel {
 
 class AdEnvelope {
@@ -31,6 +33,14 @@ public:
     void setDecay(float d);
     void setShape(float v);
     void setRelease(float r);
+    // The four at once, with the coefficients computed once for them all (a note start sets
+    // every one; one by one they would compute three sets of which only the last is used).
+    void setSettings(float attack, float decay, float shape, float release);
+    // The same without computing the coefficients: for a note start, whose trigger() computes
+    // them, and which must follow before anything renders.
+    void setSettingsForTrigger(float attack, float decay, float shape, float release);
+    // Powers through a cache shared with other envelopes (null: none); it must outlive its use.
+    void usePowerCache(PowerCache* cache) { powers_ = cache; }
 
     // Release position inside the next rendered run; negative for none. Ignored while the
     // release setting is 0, so such an envelope always plays its full decay.
@@ -103,6 +113,7 @@ private:
     static constexpr int kCachedSets = 6;
     CachedCoefficients cached_[kCachedSets];
     int32_t nextCached_ = 0;
+    PowerCache* powers_ = nullptr;
 };
 
 }  // namespace drubel

@@ -56,8 +56,8 @@ void CrackGenerator::computeStep() {
     }
     // Computed once per speed and rate, not at every note.
     if (!(burstStep_ >= 0.0f)) {
-        burstStep_ =
-            static_cast<float>(std::pow(5000.0, static_cast<double>(speed_)) / sampleRate_);
+        burstStep_ = static_cast<float>(cachedPow(powers_, 5000.0, static_cast<double>(speed_)) /
+                                        sampleRate_);
     }
     rampStep_ = burstStep_;
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "dsp/powercache.h"
+
 namespace drubel {
 
 class CrackGenerator {
@@ -19,6 +21,8 @@ public:
     // "Cycles" 0..50: the burst has trunc(v) + 1 pulses; 50 means endless. A change during a
     // burst acts at the next pulse end.
     void setLength(float v);
+    // Powers through a cache shared with other units (null: none); it must outlive its use.
+    void usePowerCache(PowerCache* cache) { powers_ = cache; }
     void trigger();
     void reset();
 
@@ -45,6 +49,7 @@ private:
     float ramp_ = 1.0f;      // falls from 1 to 0 over one pulse
     float rampStep_ = 0.0f;  // 0 when no burst runs
     float sampleRate_ = 44100.0f;
+    PowerCache* powers_ = nullptr;
     float burstStep_ = -1.0f;  // the step of the current speed and rate; below 0: not yet known
 };
 

@@ -127,6 +127,11 @@ void VoiceFilter::updateEnvelopeDepth() {
 }
 
 void VoiceFilter::setModSpeed(float value) {
+    // The same setting (bit for bit) at the same rate gives the same increment: no power.
+    if (sameBits(value, modSpeed)) {
+        lfoIncrement = freeIncrement;
+        return;
+    }
     modSpeed = value;
     computeFreeIncrement();
 }

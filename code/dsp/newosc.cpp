@@ -79,19 +79,18 @@ int32_t wavetableStep(float increment) {
 // Everything process() changes, held in locals for the length of one call.
 struct Oscillator::Running {
     uint32_t phase;
-    uint32_t seed;
-    int32_t noiseRaw;
+    // The random state, the noise's last values and the coefficients of its current span
+    // (recomputed wherever a span starts), kept in the form the noise loops take, so that a span
+    // reads back exactly what the span before it stored.
+    NoiseSpan noise;
     float held;
-    float noiseWhite;
-    float noiseOut;
     int32_t finished;
     float increment;
     int32_t phaseStep;
     float fmDepth;
     const float* table;
     uint32_t lastIndex;  // recording position of the last rendered sample
-    // Noise coefficients of the current span (recomputed wherever a span starts).
-    double g0, g1, g2;
+    double g2;
     double gateBelow;  // a new noise value is drawn only while fmIn lies below this
     bool gated;
 };
@@ -236,18 +235,18 @@ void Oscillator::setSeed(uint32_t value) {
 Running Oscillator::load() const {
     Running r;
     r.phase = phase;
-    r.seed = seed;
-    r.noiseRaw = noiseRaw;
+    r.noise.seed = seed;
+    r.noise.raw = noiseRaw;
     r.held = held;
-    r.noiseWhite = noiseWhite;
-    r.noiseOut = noiseOut;
+    r.noise.white = noiseWhite;
+    r.noise.out = noiseOut;
     r.finished = finished;
     r.increment = increment;
     r.phaseStep = phaseStep;
     r.fmDepth = fmDepth;
     r.table = table;
     r.lastIndex = 0;
-    r.g0 = r.g1 = r.g2 = 0.0;
+    r.noise.g0 = r.noise.g1 = r.g2 = 0.0;
     r.gateBelow = 0.0;
     r.gated = false;
     return r;
@@ -255,11 +254,11 @@ Running Oscillator::load() const {
 
 void Oscillator::store(const Running& r) {
     phase = r.phase;
-    seed = r.seed;
-    noiseRaw = r.noiseRaw;
+    seed = r.noise.seed;
+    noiseRaw = r.noise.raw;
     held = r.held;
-    noiseWhite = r.noiseWhite;
-    noiseOut = r.noiseOut;
+    noiseWhite = r.noise.white;
+    noiseOut = r.noise.out;
     finished = r.finished;
     increment = r.increment;
     phaseStep = r.phaseStep;
@@ -267,20 +266,21 @@ void Oscillator::store(const Running& r) {
     table = r.table;
 }
 
-void Oscillator::setNoiseCoefficients(Running& r, float pitchEnvValue, float fmEnvValue) const {
+DRUBEL_ALWAYS_INLINE void Oscillator::setNoiseCoefficients(Running& r, float pitchEnvValue,
+                                                           float fmEnvValue) const {
     // The noise colour follows the pitch itself (0..1), not the semitone position.
     const double c = limitTo(double(pitchEnvValue) * pitchEnvDepth + pitch, 0.0, 1.0);
     if (c < 0.5) {
         // One-pole low-pass, fully open at c = 0.5.
         const double x = 1.998 * c + 0.001;
         const double a = x * x * (x * x);
-        r.g0 = a;
-        r.g1 = 0.0;
+        r.noise.g0 = a;
+        r.noise.g1 = 0.0;
         r.g2 = 1.0 - a;
     } else {
         // From white at 0.5 to a first difference at 1.
-        r.g0 = 1.5 - c;
-        r.g1 = 0.5 - c;
+        r.noise.g0 = 1.5 - c;
+        r.noise.g1 = 0.5 - c;
         r.g2 = 0.0;
     }
     const double d = double(fmEnvValue) * fmEnvDepth + fmAmount;
@@ -362,7 +362,7 @@ void renderSampleHold(Running& r, float* out, const float* fmIn, int32_t count) 
     const uint32_t step = static_cast<uint32_t>(r.phaseStep);
     const double fmScale = double(r.fmDepth) * kPhaseScale;
     uint32_t phase = r.phase;
-    uint32_t seed = r.seed;
+    uint32_t seed = r.noise.seed;
     float held = r.held;
     for (int32_t k = 0; k < count; ++k) {
         uint32_t advance = step;
@@ -377,7 +377,7 @@ void renderSampleHold(Running& r, float* out, const float* fmIn, int32_t count) 
         out[k] = held;
     }
     r.phase = phase;
-    r.seed = seed;
+    r.noise.seed = seed;
     r.held = held;
 }
 
@@ -389,12 +389,12 @@ enum NoiseForm { kNoiseGeneral, kNoiseLowPass, kNoiseNoFeedback };
 
 template <bool kGated, NoiseForm kForm>
 void renderNoise(Running& r, float* out, const float* fmIn, int32_t count) {
-    const double g0 = r.g0, g1 = r.g1, g2 = r.g2;
+    const double g0 = r.noise.g0, g1 = r.noise.g1, g2 = r.g2;
     const double gateBelow = r.gateBelow;
-    uint32_t seed = r.seed;
-    int32_t raw = r.noiseRaw;
-    float white = r.noiseWhite;
-    float previous = r.noiseOut;
+    uint32_t seed = r.noise.seed;
+    int32_t raw = r.noise.raw;
+    float white = r.noise.white;
+    float previous = r.noise.out;
     for (int32_t k = 0; k < count; ++k) {
         if (!kGated || double(fmIn[k]) < gateBelow) {
             seed *= 3u;
@@ -413,20 +413,32 @@ void renderNoise(Running& r, float* out, const float* fmIn, int32_t count) {
         white = static_cast<float>(w);
         previous = static_cast<float>(o);
     }
-    r.seed = seed;
-    r.noiseRaw = raw;
-    r.noiseWhite = white;
-    r.noiseOut = previous;
+    r.noise.seed = seed;
+    r.noise.raw = raw;
+    r.noise.white = white;
+    r.noise.out = previous;
 }
 
 template <bool kGated>
 void renderNoiseForm(Running& r, float* out, const float* fmIn, int32_t count) {
     if (r.g2 == 0.0) {
         renderNoise<kGated, kNoiseNoFeedback>(r, out, fmIn, count);
-    } else if (r.g1 == 0.0) {
+    } else if (r.noise.g1 == 0.0) {
         renderNoise<kGated, kNoiseLowPass>(r, out, fmIn, count);
     } else {
         renderNoise<kGated, kNoiseGeneral>(r, out, fmIn, count);
+    }
+}
+
+// The unfiltered noise without a gate runs in the loop of the instruction set in use.
+void renderNoiseSpan(Running& r, float* out, const float* fmIn, int32_t count,
+                     const LaneKernels* kernels) {
+    if (kernels != nullptr && !r.gated && r.g2 == 0.0) {
+        kernels->noise(r.noise, out, count);
+    } else if (r.gated) {
+        renderNoiseForm<true>(r, out, fmIn, count);
+    } else {
+        renderNoiseForm<false>(r, out, fmIn, count);
     }
 }
 
@@ -514,18 +526,7 @@ void Oscillator::renderSpan(Running& r, float* out, const float* fmIn, int32_t c
             }
             break;
         case kNoise:
-            if (kernels != nullptr && !r.gated && r.g2 == 0.0) {
-                NoiseSpan span{r.g0, r.g1, r.seed, r.noiseRaw, r.noiseWhite, r.noiseOut};
-                kernels->noise(span, out, count);
-                r.seed = span.seed;
-                r.noiseRaw = span.raw;
-                r.noiseWhite = span.white;
-                r.noiseOut = span.out;
-            } else if (r.gated) {
-                renderNoiseForm<true>(r, out, fmIn, count);
-            } else {
-                renderNoiseForm<false>(r, out, fmIn, count);
-            }
+            renderNoiseSpan(r, out, fmIn, count, kernels);
             break;
         default:
             if (kernels != nullptr && r.finished == 0) {
@@ -565,6 +566,14 @@ void Oscillator::process(float* out, const float* fmIn, const float* pitchEnv, c
         open -= done;
         if (open == 0) endBlock(r);
     }
+    if (shape == kNoise) {
+        // Each whole block's coefficients, then its span, without the calls and the shape switch
+        // of the other shapes' blocks.
+        for (; count - done >= kControlBlock; done += kControlBlock) {
+            setNoiseCoefficients(r, pitchEnv[done], fmEnv[done]);
+            renderNoiseSpan(r, out + done, fmIn + done, kControlBlock, kernels);
+        }
+    }
     // The set-ups of several whole blocks first, so that their dependent chains (a table read
     // between conversions) overlap instead of each holding up its span. Not for the noise, whose
     // set-up is short and measured slower computed ahead, nor for a single block.
@@ -576,11 +585,23 @@ void Oscillator::process(float* out, const float* fmIn, const float* pitchEnv, c
             starts[b] =
                 blockStart(pitchEnv[done + b * kControlBlock], fmEnv[done + b * kControlBlock]);
         }
+        if (kernels != nullptr && shape <= kSawtooth) {
+            // The wavetables' spans straight into their loop, without the shape switch.
+            for (int32_t b = 0; b < blocks; ++b, done += kControlBlock) {
+                applyBlockStart(r, starts[b]);
+                WaveSpan span{r.table, r.fmDepth > 0.0f ? fmIn + done : nullptr,
+                              double(r.fmDepth) * kPhaseScale, static_cast<uint32_t>(r.phaseStep),
+                              r.phase};
+                kernels->wave(span, out + done, kControlBlock);
+                r.phase = span.phase;
+            }
+            continue;
+        }
         for (int32_t b = 0; b < blocks; ++b) {
             applyBlockStart(r, starts[b]);
             // Whole blocks inside one call stir the phase's low bits into the random state, as
             // the instrument always has; the step statistics do not change.
-            if (shape == kSampleHold) r.seed |= r.phase & 31u;
+            if (shape == kSampleHold) r.noise.seed |= r.phase & 31u;
             renderSpan(r, out + done, fmIn + done, kControlBlock, kernels);
             endBlock(r);
             done += kControlBlock;
@@ -588,7 +609,7 @@ void Oscillator::process(float* out, const float* fmIn, const float* pitchEnv, c
     }
     while (count - done >= kControlBlock) {
         beginBlock(r, pitchEnv[done], fmEnv[done]);
-        if (shape == kSampleHold) r.seed |= r.phase & 31u;
+        if (shape == kSampleHold) r.noise.seed |= r.phase & 31u;
         renderSpan(r, out + done, fmIn + done, kControlBlock, kernels);
         endBlock(r);
         done += kControlBlock;
@@ -628,20 +649,21 @@ float Oscillator::plainSample(Running& r, float fm) const {
             }
             if ((r.phase >> 27) != 0) {
                 r.phase &= kPhaseMask;
-                r.seed *= 3u;
-                r.held = heldValue(r.seed);
+                r.noise.seed *= 3u;
+                r.held = heldValue(r.noise.seed);
             }
             return r.held;
         }
         case kNoise: {
             if (!r.gated || double(fm) < r.gateBelow) {
-                r.seed *= 3u;
-                r.noiseRaw = static_cast<int32_t>(r.seed);
+                r.noise.seed *= 3u;
+                r.noise.raw = static_cast<int32_t>(r.noise.seed);
             }
-            const double w = r.noiseRaw * kNoiseScale;
-            const float o = static_cast<float>(r.g2 * r.noiseOut + r.g1 * r.noiseWhite + r.g0 * w);
-            r.noiseWhite = static_cast<float>(w);
-            r.noiseOut = o;
+            const double w = r.noise.raw * kNoiseScale;
+            const float o = static_cast<float>(r.g2 * r.noise.out + r.noise.g1 * r.noise.white +
+                                               r.noise.g0 * w);
+            r.noise.white = static_cast<float>(w);
+            r.noise.out = o;
             return o;
         }
         default: {
@@ -674,7 +696,7 @@ void Oscillator::processPlain(float* out, const float* fmIn, const float* pitchE
     for (int32_t k = 0; k < count; ++k) {
         if (blockRemaining == 0) {
             beginBlock(r, pitchEnv[k], fmEnv[k]);
-            if (shape == kSampleHold && count - k >= kControlBlock) r.seed |= r.phase & 31u;
+            if (shape == kSampleHold && count - k >= kControlBlock) r.noise.seed |= r.phase & 31u;
             blockRemaining = kControlBlock;
         } else if (k == 0 && shape == kNoise) {
             setNoiseCoefficients(r, pitchEnv[0], fmEnv[0]);

@@ -301,58 +301,153 @@ struct PowersOfThree {
 };
 constexpr PowersOfThree kPowersOfThree{};
 
-#if defined(__AVX2__)
-// Sample k reads the white value drawn before it, computed again from its own power of 3 at the
-// sample's own index (a vector load one sample off the stores of the pass before cannot be
-// forwarded from them); the first sample takes the span's own, after the loop.
-DRUBEL_ALWAYS_INLINE void noiseSpanOf(NoiseSpan& s, float* out, int32_t count) {
-    constexpr double kScale = 9e-10;
-    const uint32_t seed = s.seed;
-    float before[kSpanLength];
-    double w[kSpanLength];
-    for (int32_t k = 0; k < count; ++k) {
-        w[k] = static_cast<int32_t>(seed * kPowersOfThree.p[k + 1]) * kScale;
-        before[k] = static_cast<float>(static_cast<int32_t>(seed * kPowersOfThree.p[k]) * kScale);
-    }
-    const double g0 = s.g0;
-    const double g1 = s.g1;
-    for (int32_t k = 0; k < count; ++k) out[k] = static_cast<float>(g1 * before[k] + g0 * w[k]);
-    out[0] = static_cast<float>(g1 * s.white + g0 * w[0]);
-    s.seed = seed * kPowersOfThree.p[count];
-    s.raw = static_cast<int32_t>(s.seed);
-    s.white = static_cast<float>(s.raw * kScale);
-    s.out = out[count - 1];
+// Sample k draws on the span's state times 3^(k+1), so the states of a vector of samples come
+// in one multiplication. Each sample's previous white value is the vector of white values moved
+// one lane in registers, the lane shifted out carried into the next vector, and the span's last
+// white value and output leave in registers too: a load one sample off the stores, or one from
+// inside a wider store, waits for them to retire instead of being forwarded.
+//
+// The white values are read back as double(float(w)). Instead of two conversions (the loop's
+// bottleneck on CPUs with few conversion units) that is c - (c - w) with c = (2^29 + 1) w:
+// Veltkamp's split, which rounds w to the 24 bits of a float. It rounds to nearest but may break
+// a tie either way, so it is used only because it gives double(float(w)) for every value w takes
+// here, an int32 times 9e-10 (checked for all of them by the oscillator's tests, through
+// noiseWhiteSplit).
+constexpr double kWhiteScale = 9e-10;
+constexpr double kWhiteSplit = 536870913.0;  // 2^29 + 1
+
+inline double noiseWhiteSplit(double w) {
+    const double c = w * kWhiteSplit;
+    return c - (c - w);
 }
 
-// Whole control blocks, the common case, get a copy of their own with the count known.
-inline void noiseSpan(NoiseSpan& s, float* out, int32_t count) {
-    if (count == kSpanLength) {
-        noiseSpanOf(s, out, kSpanLength);
-    } else if (count > 0) {
-        noiseSpanOf(s, out, count);
-    }
-}
-#else
-// SSE2 has no 32-bit multiplication of four lanes: each white value is drawn once and read
-// back, and no copy for whole blocks (both measured slower there).
-inline void noiseSpan(NoiseSpan& s, float* out, int32_t count) {
-    if (count <= 0) return;
-    constexpr double kScale = 9e-10;
+// Samples k to count - 1 one by one (those after the last whole vector), then the state the span
+// leaves; `last` is sample k - 1.
+inline void finishNoiseSpan(NoiseSpan& s, float* out, int32_t k, int32_t count, float last) {
     const uint32_t seed = s.seed;
-    float white[kSpanLength + 1];
-    double w[kSpanLength];
-    white[0] = s.white;
-    for (int32_t k = 0; k < count; ++k) {
-        w[k] = static_cast<int32_t>(seed * kPowersOfThree.p[k + 1]) * kScale;
-        white[k + 1] = static_cast<float>(w[k]);
+    float before =
+        k > 0 ? static_cast<float>(static_cast<int32_t>(seed * kPowersOfThree.p[k]) * kWhiteScale)
+              : s.white;
+    for (; k < count; ++k) {
+        const double w = static_cast<int32_t>(seed * kPowersOfThree.p[k + 1]) * kWhiteScale;
+        last = static_cast<float>(s.g1 * before + s.g0 * w);
+        out[k] = last;
+        before = static_cast<float>(w);
     }
-    const double g0 = s.g0;
-    const double g1 = s.g1;
-    for (int32_t k = 0; k < count; ++k) out[k] = static_cast<float>(g1 * white[k] + g0 * w[k]);
     s.seed = seed * kPowersOfThree.p[count];
     s.raw = static_cast<int32_t>(s.seed);
-    s.white = white[count];
-    s.out = out[count - 1];
+    s.white = static_cast<float>(s.raw * kWhiteScale);
+    s.out = last;
+}
+
+#if defined(__AVX2__)
+inline void noiseSpan(NoiseSpan& s, float* out, int32_t count) {
+    if (count <= 0) return;
+    const uint32_t seed = s.seed;
+    const double g0 = s.g0;
+    const double g1 = s.g1;
+    const __m256i seeds = _mm256_set1_epi32(static_cast<int32_t>(seed));
+    int32_t k = 0;
+    float last = 0.0f;
+#if defined(__AVX512F__)
+    const __m512d scale = _mm512_set1_pd(kWhiteScale);
+    const __m512d split = _mm512_set1_pd(kWhiteSplit);
+    const __m512d g0s = _mm512_set1_pd(g0);
+    const __m512d g1s = _mm512_set1_pd(g1);
+    // Lane 7: the white value before the next vector.
+    __m512i carried = _mm512_castpd_si512(_mm512_set1_pd(s.white));
+    __m256 outs = _mm256_setzero_ps();
+    for (; k + 8 <= count; k += 8) {
+        const __m256i raw = _mm256_mullo_epi32(
+            seeds, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kPowersOfThree.p + k + 1)));
+        const __m512d w = _mm512_mul_pd(_mm512_cvtepi32_pd(raw), scale);
+        const __m512d c = _mm512_mul_pd(w, split);
+        const __m512i white = _mm512_castpd_si512(_mm512_sub_pd(c, _mm512_sub_pd(c, w)));
+        const __m512d before = _mm512_castsi512_pd(_mm512_alignr_epi64(white, carried, 7));
+        carried = white;
+        outs = _mm512_cvtpd_ps(_mm512_add_pd(_mm512_mul_pd(g1s, before), _mm512_mul_pd(g0s, w)));
+        _mm256_storeu_ps(out + k, outs);
+    }
+    if (k > 0) last = _mm256_cvtss_f32(_mm256_permutevar8x32_ps(outs, _mm256_set1_epi32(7)));
+#else
+    const __m256d scale = _mm256_set1_pd(kWhiteScale);
+    const __m256d split = _mm256_set1_pd(kWhiteSplit);
+    const __m256d g0s = _mm256_set1_pd(g0);
+    const __m256d g1s = _mm256_set1_pd(g1);
+    // Lane 0: the white value before the next vector (the high half's white values rotated).
+    __m256d carried = _mm256_set1_pd(s.white);
+    __m128 outs = _mm_setzero_ps();
+    for (; k + 8 <= count; k += 8) {
+        const __m256i raw = _mm256_mullo_epi32(
+            seeds, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kPowersOfThree.p + k + 1)));
+        const __m128i rawLow = _mm256_castsi256_si128(raw);
+        const __m128i rawHigh = _mm256_extracti128_si256(raw, 1);
+        const __m256d wLow = _mm256_mul_pd(_mm256_cvtepi32_pd(rawLow), scale);
+        const __m256d wHigh = _mm256_mul_pd(_mm256_cvtepi32_pd(rawHigh), scale);
+        const __m256d cLow = _mm256_mul_pd(wLow, split);
+        const __m256d cHigh = _mm256_mul_pd(wHigh, split);
+        // Lanes {3, 0, 1, 2} of each half's white values.
+        const __m256d low =
+            _mm256_permute4x64_pd(_mm256_sub_pd(cLow, _mm256_sub_pd(cLow, wLow)), 0x93);
+        const __m256d high =
+            _mm256_permute4x64_pd(_mm256_sub_pd(cHigh, _mm256_sub_pd(cHigh, wHigh)), 0x93);
+        const __m256d beforeLow = _mm256_blend_pd(low, carried, 1);
+        const __m256d beforeHigh = _mm256_blend_pd(high, low, 1);
+        carried = high;
+        const __m128 oLow =
+            _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(g1s, beforeLow), _mm256_mul_pd(g0s, wLow)));
+        outs = _mm256_cvtpd_ps(
+            _mm256_add_pd(_mm256_mul_pd(g1s, beforeHigh), _mm256_mul_pd(g0s, wHigh)));
+        _mm_storeu_ps(out + k, oLow);
+        _mm_storeu_ps(out + k + 4, outs);
+    }
+    if (k > 0) last = _mm_cvtss_f32(_mm_shuffle_ps(outs, outs, 0xff));
+#endif
+    finishNoiseSpan(s, out, k, count, last);
+}
+#elif defined(__SSE2__)
+// SSE2 has no 32-bit multiplication of four lanes: the states of lanes 0 and 2, then of 1 and 3,
+// as 64-bit products, whose low halves are the states modulo 2^32.
+inline void noiseSpan(NoiseSpan& s, float* out, int32_t count) {
+    if (count <= 0) return;
+    const uint32_t seed = s.seed;
+    const double g0 = s.g0;
+    const double g1 = s.g1;
+    const __m128i seeds = _mm_set1_epi32(static_cast<int32_t>(seed));
+    const __m128d scale = _mm_set1_pd(kWhiteScale);
+    const __m128d split = _mm_set1_pd(kWhiteSplit);
+    const __m128d g0s = _mm_set1_pd(g0);
+    const __m128d g1s = _mm_set1_pd(g1);
+    // Lane 1: the white value before the next vector.
+    __m128d carried = _mm_set1_pd(s.white);
+    __m128 outs = _mm_setzero_ps();
+    int32_t k = 0;
+    auto pair = [&](__m128i raw) {
+        const __m128d w = _mm_mul_pd(_mm_cvtepi32_pd(raw), scale);
+        const __m128d c = _mm_mul_pd(w, split);
+        const __m128d white = _mm_sub_pd(c, _mm_sub_pd(c, w));
+        const __m128d before = _mm_shuffle_pd(carried, white, 1);
+        carried = white;
+        return _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(g1s, before), _mm_mul_pd(g0s, w)));
+    };
+    for (; k + 4 <= count; k += 4) {
+        const __m128i powers =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(kPowersOfThree.p + k + 1));
+        const __m128i even = _mm_mul_epu32(seeds, powers);
+        const __m128i odd = _mm_mul_epu32(seeds, _mm_srli_epi64(powers, 32));
+        const __m128i raw =
+            _mm_unpacklo_epi32(_mm_shuffle_epi32(even, 0x08), _mm_shuffle_epi32(odd, 0x08));
+        const __m128 low = pair(raw);
+        const __m128 high = pair(_mm_shuffle_epi32(raw, 0xee));
+        outs = _mm_movelh_ps(low, high);
+        _mm_storeu_ps(out + k, outs);
+    }
+    float last = _mm_cvtss_f32(_mm_shuffle_ps(outs, outs, 0xff));
+    finishNoiseSpan(s, out, k, count, last);
+}
+#else
+inline void noiseSpan(NoiseSpan& s, float* out, int32_t count) {
+    if (count > 0) finishNoiseSpan(s, out, 0, count, 0.0f);
 }
 #endif
 

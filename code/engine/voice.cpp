@@ -38,6 +38,12 @@ void DrumVoice::setSampleRate(const SampleRateTables& tables) {
     osc2.setRateTables(&tables);
 }
 
+void DrumVoice::usePowerCache(PowerCache* cache) {
+    env1.usePowerCache(cache);
+    env2.usePowerCache(cache);
+    crack.usePowerCache(cache);
+}
+
 void DrumVoice::init(const Sound* s) {
     releaseOffset = -1;
     sound = pendingSound = s;
@@ -76,20 +82,19 @@ void DrumVoice::clampScheduled(int32_t count) {
     if (pendingReleaseOffset >= count) pendingReleaseOffset = count - 1;
 }
 
-void DrumVoice::applySound() {
+void DrumVoice::applySoundValues(bool noteStart) {
     if (sound == nullptr) return;
     const Sound& s = *sound;
     auto v = [&s](int row) { return s.getValue(row); };
     const float tune = v(kBendOffset) * 12.0f * kSemitone;
 
-    env1.setAttack(v(kEnv1Attack));
-    env1.setDecay(v(kEnv1Decay));
-    env1.setShape(v(kEnv1Shape));
-    env1.setRelease(v(kEnv1Release));
-    env2.setAttack(v(kEnv2Attack));
-    env2.setDecay(v(kEnv2Decay));
-    env2.setShape(v(kEnv2Shape));
-    env2.setRelease(v(kEnv2Release));
+    if (noteStart) {
+        env1.setSettingsForTrigger(v(kEnv1Attack), v(kEnv1Decay), v(kEnv1Shape), v(kEnv1Release));
+        env2.setSettingsForTrigger(v(kEnv2Attack), v(kEnv2Decay), v(kEnv2Shape), v(kEnv2Release));
+    } else {
+        env1.setSettings(v(kEnv1Attack), v(kEnv1Decay), v(kEnv1Shape), v(kEnv1Release));
+        env2.setSettings(v(kEnv2Attack), v(kEnv2Decay), v(kEnv2Shape), v(kEnv2Release));
+    }
     crack.setSpeed(v(kCrackSpeed));
     crack.setLength(v(kCrackLength));
 
@@ -150,7 +155,7 @@ void DrumVoice::takeOverScheduledNote() {
     velocity = pendingVelocity;
     releaseOffset = pendingReleaseOffset;
     keyPitch = pendingKeyPitch;
-    applySound();
+    applySoundValues(true);
     env1.trigger();
     env2.trigger();
     osc1.trigger(velocity);

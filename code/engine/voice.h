@@ -12,6 +12,7 @@
 #include "dsp/filter.h"
 #include "dsp/mixer.h"
 #include "dsp/newosc.h"
+#include "dsp/powercache.h"
 #include "dsp/songtime.h"
 #include "engine/sound.h"
 #include "shared/tables.h"
@@ -47,13 +48,15 @@ public:
 
     // The tables (and so the rate) of the instance.
     void setSampleRate(const SampleRateTables& tables);
+    // The envelopes' and the crack's powers through a cache shared by the instance's voices.
+    void usePowerCache(PowerCache* cache);
 
     void init(const Sound* sound);
     void start(int32_t offset, const Sound* sound, int32_t key, float velocity);
     void release(int32_t offset);
     float activity() const { return startOffset >= 0 ? 2.0f : activityLevel; }
     float displayLevel() const { return static_cast<float>(env2.state()) + env2.level(); }
-    void applySound();
+    void applySound() { applySoundValues(false); }
 
     // Renders `count` samples. A start or release scheduled at or past `count` belongs to a
     // later piece of the same host block and is carried over to it.
@@ -89,6 +92,8 @@ public:
     int32_t startOffset = -1;
 
 private:
+    // At a note start the envelopes' coefficients are left to their triggers, which follow.
+    void applySoundValues(bool noteStart);
     void renderRun(const VoiceBuffers& buffers, int32_t from, int32_t count, const SongTime& time);
     void renderChain(const VoiceBuffers& buffers, int32_t from, int32_t count,
                      const SongTime& time);

@@ -181,7 +181,10 @@ void PercussionPlugin::resume() {
     }
     const SampleRateTables& tables = sampleRateTables(rate);
     rateTables.store(&tables);
-    for (DrumVoice& voice : voices) voice.setSampleRate(tables);
+    for (DrumVoice& voice : voices) {
+        voice.usePowerCache(&voicePowers);
+        voice.setSampleRate(tables);
+    }
     for (DrumVoice& voice : voices) voice.init(&sounds[0]);
     publishVoiceLights();  // silenced voices light nothing until the next block
     needIdle();

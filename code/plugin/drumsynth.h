@@ -23,6 +23,7 @@
 #include "dsp/cbass.h"
 #include "dsp/cintdif.h"
 #include "dsp/delay.h"
+#include "dsp/powercache.h"
 #include "engine/sound.h"
 #include "engine/voice.h"
 #include "engine/voicegroup.h"
@@ -185,6 +186,7 @@ private:
     // Audio thread: the engine that renders, and the MIDI notes that it schedules. resume (with
     // processing stopped) allocates the buffers and resets the rest.
     DrumVoice voices[kNumVoices];
+    PowerCache voicePowers;  // the voices' note starts' powers
     int32_t voiceCursor = 0;
     DelayEffect delays[kNumDelays];
     CIntDif dcBlockers[kNumOutputs];
