@@ -2,6 +2,10 @@
 // fraction so that the pulse rate stays exact.
 #include "dsp/crack.h"
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 #include <cmath>
 #include <limits>
 
@@ -106,7 +110,28 @@ void CrackGenerator::process(float* buffer, int32_t count) {
         while (n <= left && start - static_cast<double>(n) * step > 0.0) ++n;
         const int32_t run = n <= left ? n : left;
         float* out = buffer + i;
-        for (int32_t k = 0; k < run; ++k) {
+        int32_t k = 0;
+#if defined(__SSE2__)
+        // The sample numbers as doubles counted up in registers (exact: whole numbers), so that
+        // the loop converts no integer.
+        {
+            const __m128d s = _mm_set1_pd(start);
+            const __m128d d = _mm_set1_pd(step);
+            const __m128d four = _mm_set1_pd(4.0);
+            __m128d k01 = _mm_set_pd(1.0, 0.0);
+            __m128d k23 = _mm_set_pd(3.0, 2.0);
+            for (; k + 4 <= run; k += 4) {
+                const __m128d r01 = _mm_sub_pd(s, _mm_mul_pd(k01, d));
+                const __m128d r23 = _mm_sub_pd(s, _mm_mul_pd(k23, d));
+                const __m128 lo = _mm_cvtpd_ps(_mm_mul_pd(r01, r01));
+                const __m128 hi = _mm_cvtpd_ps(_mm_mul_pd(r23, r23));
+                _mm_storeu_ps(out + k, _mm_movelh_ps(lo, hi));
+                k01 = _mm_add_pd(k01, four);
+                k23 = _mm_add_pd(k23, four);
+            }
+        }
+#endif
+        for (; k < run; ++k) {
             const double r = start - static_cast<double>(k) * step;
             out[k] = static_cast<float>(r * r);
         }

@@ -77,6 +77,7 @@ public:
                             const VoiceBuffers* slots, LaneTail* const* tails, int32_t count,
                             const LaneKernels& kernels, float* scratch);
     bool hasHead(int32_t count) const { return startOffset > 0 && startOffset < count; }
+    int32_t headLength() const { return startOffset; }
     int32_t beginLanes(const SongTime& time, int32_t count, const SongTime*& laneTime,
                        LaneTail& tail);
     // Renders `size` (1 to 8) voices after beginLanes, each exactly as render() would, voice i

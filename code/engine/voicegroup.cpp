@@ -77,19 +77,25 @@ void VoiceGroups::flush() {
     if (size == 0) return;
     const int32_t width = kernels->group;
     // The old notes' parts come first, in groups of their own, in the slots' work buffers.
-    DrumVoice* heads[kFilterLanes];
-    LaneTail* headTails[kFilterLanes];
-    int32_t n = 0;
+    // Longest first, so that each group's lanes end close together: a group's filter runs to
+    // its longest. The old notes only fill their own tail buffers, so their order changes no bit.
+    DrumVoice* allHeads[kMaxVoices];
+    LaneTail* allTails[kMaxVoices];
+    int32_t heads = 0;
     for (int32_t i = 0; i < size; ++i) {
         if (!voices[i]->hasHead(count)) continue;
-        heads[n] = voices[i];
-        headTails[n++] = &tails[i];
-        if (n == width) {
-            DrumVoice::renderHeads(heads, n, *time, slots, headTails, count, *kernels, scratch);
-            n = 0;
+        int32_t k = heads++;
+        for (; k > 0 && allHeads[k - 1]->headLength() < voices[i]->headLength(); --k) {
+            allHeads[k] = allHeads[k - 1];
+            allTails[k] = allTails[k - 1];
         }
+        allHeads[k] = voices[i];
+        allTails[k] = &tails[i];
     }
-    if (n > 0) DrumVoice::renderHeads(heads, n, *time, slots, headTails, count, *kernels, scratch);
+    for (int32_t h = 0; h < heads; h += width) {
+        DrumVoice::renderHeads(allHeads + h, std::min(width, heads - h), *time, slots, allTails + h,
+                               count, *kernels, scratch);
+    }
     for (int32_t i = 0; i < size; i += width) {
         const int32_t members = std::min(width, size - i);
         for (int32_t s = 0; s < members; ++s) {
@@ -309,7 +315,10 @@ void DrumVoice::renderLaneChain(DrumVoice* const* group, int32_t size, const int
         }
     }
 
-    // Filters; unused lanes filter silence in the scratch buffer.
+    // Filters; unused lanes filter silence in the scratch buffer. The lanes are independent, so
+    // the kernel stops at the longest voice's end: the old notes' groups often end early.
+    int32_t longest = 0;
+    for (int32_t s = 0; s < size; ++s) longest = std::max(longest, length[s]);
     FilterLanes f;
     for (int32_t s = 0; s < width; ++s) {
         if (s < size) {
@@ -325,10 +334,10 @@ void DrumVoice::renderLaneChain(DrumVoice* const* group, int32_t size, const int
             f.counter[s] = kFilterUpdateInterval;
             f.io[s] = scratch;
             f.env[s] = scratch + count;
-            f.length[s] = count;
+            f.length[s] = longest;
         }
     }
-    kernels.filter(f, count);
+    kernels.filter(f, longest);
     for (int32_t s = 0; s < size; ++s) group[s]->filter.endRun(f.run[s], f.counter[s]);
 }
 
