@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -233,6 +234,48 @@ TEST_P(LaneRendering, WavetableSpansMatchThePlainLoop) {
                 plainPhase = (plainPhase + advance) & kMask;
             }
             ASSERT_EQ(span.phase, plainPhase) << "call " << call;
+        }
+    }
+}
+
+// The drive kernel against driveSamples: limits in order (its vector form), crossed, equal or NaN
+// (the plain form), and bypassed, over counts that leave samples after the vectors, with inputs
+// that clip, NaNs, infinities and a denormal.
+TEST_P(LaneRendering, DriveMatchesThePlainLoop) {
+    ASSERT_EQ(setLaneIsa(GetParam()), GetParam());
+    const LaneKernels* kernels = laneKernels();
+    ASSERT_NE(kernels, nullptr);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* name;
+        DriveGains gains;
+    } cases[] = {
+        {"the voice's limits", {false, 3.5, 1.0, -1.0}},
+        {"asymmetric limits", {false, 40.0, 0.6, -0.3}},
+        {"equal limits", {false, 2.0, 0.25, 0.25}},
+        {"crossed limits", {false, 2.0, -0.5, 0.5}},
+        {"a NaN ceiling", {false, 2.0, nan, -1.0}},
+        {"bypassed", {true, 9.0, 0.1, -0.1}},
+    };
+    std::vector<float> input(77);
+    uint32_t random = 99;
+    for (float& x : input) {
+        random = random * 1664525u + 1013904223u;
+        x = static_cast<float>(static_cast<int32_t>(random)) / 2147483648.0f;
+    }
+    input[3] = std::numeric_limits<float>::quiet_NaN();
+    input[10] = std::numeric_limits<float>::infinity();
+    input[17] = -std::numeric_limits<float>::infinity();
+    input[30] = -std::numeric_limits<float>::quiet_NaN();
+    input[41] = 1e-40f;
+    for (const auto& c : cases) {
+        for (const int32_t count : {1, 7, 8, 9, 33, 77}) {
+            std::vector<float> plain(input.begin(), input.begin() + count);
+            std::vector<float> lanes = plain;
+            driveSamples(c.gains, plain.data(), count);
+            kernels->drive(c.gains, lanes.data(), count);
+            EXPECT_EQ(std::memcmp(plain.data(), lanes.data(), plain.size() * sizeof(float)), 0)
+                << c.name << ", " << count << " samples";
         }
     }
 }

@@ -11,11 +11,15 @@ namespace lanes_avx2 {
 // x < y ? x : y and x > y ? x : y, as single instructions.
 #define LANE_MIN(x, y) _mm256_min_pd(x, y)
 #define LANE_MAX(x, y) _mm256_max_pd(x, y)
+// kW floats from memory as doubles, in one instruction (GCC splits a __builtin_convertvector of
+// this width in two halves and a shuffle).
+#define LANE_WIDEN_LOAD(p) _mm256_cvtps_pd(_mm_loadu_ps(p))
 #include "dsp/laneskernels.inc"
 #undef LANE_WIDTH
 #undef LANE_GROUP
 #undef LANE_MIN
 #undef LANE_MAX
+#undef LANE_WIDEN_LOAD
 
 }  // namespace lanes_avx2
 

@@ -18,11 +18,19 @@ namespace lanes_sse2 {
 #define LANE_MIN(x, y) ((x) < (y) ? (x) : (y))
 #define LANE_MAX(x, y) ((x) > (y) ? (x) : (y))
 #endif
+#if defined(__SSE2__)
+// kW floats from memory as doubles: GCC converts a loaded pair of floats one by one.
+#define LANE_WIDEN_LOAD(p) \
+    _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))))
+#else
+#define LANE_WIDEN_LOAD(p) __builtin_convertvector(loadVector<VF>(p), VD)
+#endif
 #include "dsp/laneskernels.inc"
 #undef LANE_WIDTH
 #undef LANE_GROUP
 #undef LANE_MIN
 #undef LANE_MAX
+#undef LANE_WIDEN_LOAD
 
 }  // namespace lanes_sse2
 
