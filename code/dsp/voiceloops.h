@@ -131,7 +131,9 @@ struct Doubles {
     static V load(const float* p) {
         return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
     }
-    static void store(float* p, V x) { _mm_storel_pi(reinterpret_cast<__m64*>(p), _mm_cvtpd_ps(x)); }
+    static void store(float* p, V x) {
+        _mm_storel_pi(reinterpret_cast<__m64*>(p), _mm_cvtpd_ps(x));
+    }
     static V add(V a, V b) { return _mm_add_pd(a, b); }
     static V mul(V a, V b) { return _mm_mul_pd(a, b); }
     static V max(V a, V b) { return _mm_max_pd(a, b); }
@@ -177,8 +179,8 @@ inline void mixVectors(const MixGains& g, float* io, const float* osc2, const fl
     mixSamples(g, io + i, osc2 + i, levelEnv + i, crack + i, count - i);
 }
 
-inline void mixVectorsScaled(const MixGains& g, float* io, const float* osc2,
-                             const float* levelEnv, double scale, int32_t count) {
+inline void mixVectorsScaled(const MixGains& g, float* io, const float* osc2, const float* levelEnv,
+                             double scale, int32_t count) {
     using D = Doubles;
     const MixVectors<D> m(g);
     const D::V factor = D::set1(scale);
@@ -219,8 +221,8 @@ inline void mixVectors(const MixGains& g, float* io, const float* osc2, const fl
                        const float* crack, int32_t count) {
     mixSamples(g, io, osc2, levelEnv, crack, count);
 }
-inline void mixVectorsScaled(const MixGains& g, float* io, const float* osc2,
-                             const float* levelEnv, double scale, int32_t count) {
+inline void mixVectorsScaled(const MixGains& g, float* io, const float* osc2, const float* levelEnv,
+                             double scale, int32_t count) {
     mixSamplesScaled(g, io, osc2, levelEnv, scale, count);
 }
 inline void ampVectors(const AmpGains& g, float* left, float* right, float* send,
