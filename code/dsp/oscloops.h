@@ -116,11 +116,28 @@ inline void waveSpanScalar(WaveSpan& s, float* out, int32_t count) {
             std::memcpy(&bits, &shifted, sizeof bits);
             return step + static_cast<uint32_t>(bits);
         };
+#if defined(__SSE2__)
+        // Both advances of a pair from one conversion, as the low halves of their two lanes.
+        const __m128d scales = _mm_set1_pd(scale);
+        const __m128d shift = _mm_set1_pd(6755399441055744.0);
+        const __m128i steps = _mm_set1_epi32(static_cast<int32_t>(step));
+        for (; k + 2 <= count; k += 2) {
+            const __m128d x = _mm_cvtps_pd(
+                _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(fm + k))));
+            const __m128i a =
+                _mm_add_epi32(_mm_castpd_si128(_mm_add_pd(_mm_mul_pd(x, scales), shift)), steps);
+            const uint32_t next = (phase + static_cast<uint32_t>(_mm_cvtsi128_si32(a))) & kMask;
+            waveTwo(t, phase, next, out + k);
+            phase =
+                (next + static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(a, 2)))) & kMask;
+        }
+#else
         for (; k + 2 <= count; k += 2) {
             const uint32_t next = (phase + advance(k)) & kMask;
             waveTwo(t, phase, next, out + k);
             phase = (next + advance(k + 1)) & kMask;
         }
+#endif
         if (k < count) {
             out[k] = waveSample(t, phase);
             phase = (phase + advance(k)) & kMask;
