@@ -187,8 +187,8 @@ inline __m256i fmAdvances8(const float* fm, __m256d scale, __m256i step) {
 }
 
 // AVX-512 converts eight fractions in one instruction and keeps them as floats; AVX2 writes them
-// as doubles with integer operations, since the conversions (two per four samples in the table
-// reads) are what the loop waits on there.
+// as doubles with integer operations, which saves a conversion of four (measured faster without
+// FM on Zen 2, where a conversion of four costs as much as one of two).
 #if defined(__AVX512F__)
 using WaveFraction = float;
 #else
