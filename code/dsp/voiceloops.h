@@ -203,16 +203,18 @@ inline void ampVectors(const AmpGains& g, float* left, float* right, float* send
             const D::V x = D::mul(D::mul(D::load(signal + i), D::load(env + i)), gain);
             D::store(left + i, D::add(D::load(left + i), x));
         }
-    } else {
-        const D::V leftGain = D::set1(g.left);
-        const D::V rightGain = D::set1(g.right);
-        const D::V sendGain = D::set1(g.send);
-        for (; i + D::kWidth <= count; i += D::kWidth) {
-            const D::V x = D::mul(D::load(signal + i), D::load(env + i));
-            D::store(right + i, D::add(D::load(right + i), D::mul(rightGain, x)));
-            D::store(left + i, D::add(D::load(left + i), D::mul(leftGain, x)));
-            D::store(send + i, D::add(D::load(send + i), D::mul(sendGain, x)));
-        }
+        // A single output's other buses are never read and may be null: no offset on them.
+        ampSamples(g, left + i, right, send, signal + i, env + i, count - i);
+        return;
+    }
+    const D::V leftGain = D::set1(g.left);
+    const D::V rightGain = D::set1(g.right);
+    const D::V sendGain = D::set1(g.send);
+    for (; i + D::kWidth <= count; i += D::kWidth) {
+        const D::V x = D::mul(D::load(signal + i), D::load(env + i));
+        D::store(right + i, D::add(D::load(right + i), D::mul(rightGain, x)));
+        D::store(left + i, D::add(D::load(left + i), D::mul(leftGain, x)));
+        D::store(send + i, D::add(D::load(send + i), D::mul(sendGain, x)));
     }
     ampSamples(g, left + i, right + i, send + i, signal + i, env + i, count - i);
 }
