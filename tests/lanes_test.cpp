@@ -3,6 +3,7 @@
 // counts and kits, with notes starting and ending inside blocks and the filter LFO on host time.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -276,6 +277,81 @@ TEST_P(LaneRendering, DriveMatchesThePlainLoop) {
             kernels->drive(c.gains, lanes.data(), count);
             EXPECT_EQ(std::memcmp(plain.data(), lanes.data(), plain.size() * sizeof(float)), 0)
                 << c.name << ", " << count << " samples";
+        }
+    }
+}
+
+// The mixer's and the amplifier's loops of each set against the plain loops, over block lengths
+// around the vector widths, every term of the sum in play: oscillator 2's gain pushed beyond both
+// clamps by the envelope, a NaN envelope sample (kept by the clamps, as by the selects), and the
+// amplifier with two of its buses one buffer (each bus's sum stored before the next is read).
+TEST_P(LaneRendering, MixerAndAmplifierLoopsMatchThePlainLoops) {
+    ASSERT_EQ(setLaneIsa(GetParam()), GetParam());
+    const LaneKernels* kernels = laneKernels();
+    ASSERT_NE(kernels, nullptr);
+    constexpr int32_t kLength = 67;
+    uint32_t random = 4242;
+    auto uniform = [&random] {
+        random = random * 1664525u + 1013904223u;
+        return static_cast<float>(static_cast<int32_t>(random)) / 2147483648.0f;
+    };
+    std::vector<float> osc1(kLength), osc2(kLength), env(kLength), crack(kLength);
+    for (int32_t i = 0; i < kLength; ++i) {
+        osc1[i] = uniform();
+        osc2[i] = uniform();
+        env[i] = 1.5f * uniform();
+        crack[i] = std::fabs(uniform());
+    }
+    env[5] = std::nanf("");
+    auto same = [](const std::vector<float>& a, const std::vector<float>& b) {
+        return std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+    };
+    const struct {
+        const char* name;
+        MixGains gains;
+    } mixes[] = {
+        {"every term", {0.7, 0.35, 0.45, 0.3, 0.6, 0.4}},
+        {"gain beyond both clamps", {0.9, 0.5, 2.5, 0.2, 0.7, 0.3}},
+        {"negative depth", {0.6, 0.1, -1.7, 0.8, 0.1, 0.9}},
+    };
+    const int32_t counts[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 31, 32, 33, kLength};
+    for (const auto& m : mixes) {
+        SCOPED_TRACE(m.name);
+        for (int32_t count : counts) {
+            SCOPED_TRACE(count);
+            std::vector<float> plain = osc1, lanes = osc1;
+            mixSamples(m.gains, plain.data(), osc2.data(), env.data(), crack.data(), count);
+            kernels->mix(m.gains, lanes.data(), osc2.data(), env.data(), crack.data(), count);
+            EXPECT_TRUE(same(plain, lanes)) << "crack read sample by sample";
+            plain = lanes = osc1;
+            mixSamplesScaled(m.gains, plain.data(), osc2.data(), env.data(), 0.83, count);
+            kernels->mixScaled(m.gains, lanes.data(), osc2.data(), env.data(), 0.83, count);
+            EXPECT_TRUE(same(plain, lanes)) << "crack as one factor";
+        }
+    }
+    const struct {
+        const char* name;
+        AmpGains gains;
+        bool leftIsRight;
+    } amps[] = {
+        {"stereo and send", {false, 0.0, 0.61, 0.37, 0.23}, false},
+        {"left and right one bus", {false, 0.0, 0.61, 0.37, 0.23}, true},
+        {"single output", {true, 0.77, 0.0, 0.0, 0.0}, false},
+    };
+    for (const auto& a : amps) {
+        SCOPED_TRACE(a.name);
+        for (int32_t count : counts) {
+            SCOPED_TRACE(count);
+            std::vector<float> plain[3] = {osc2, crack, env}, lanes[3] = {osc2, crack, env};
+            auto buses = [&a](std::vector<float>* b) {
+                return std::array<float*, 3>{b[0].data(), a.leftIsRight ? b[0].data() : b[1].data(),
+                                             b[2].data()};
+            };
+            const auto p = buses(plain);
+            const auto l = buses(lanes);
+            ampSamples(a.gains, p[0], p[1], p[2], osc1.data(), env.data(), count);
+            kernels->amp(a.gains, l[0], l[1], l[2], osc1.data(), env.data(), count);
+            for (int b = 0; b < 3; ++b) EXPECT_TRUE(same(plain[b], lanes[b])) << "bus " << b;
         }
     }
 }

@@ -116,11 +116,28 @@ inline void waveSpanScalar(WaveSpan& s, float* out, int32_t count) {
             std::memcpy(&bits, &shifted, sizeof bits);
             return step + static_cast<uint32_t>(bits);
         };
+#if defined(__SSE2__)
+        // Both advances of a pair from one conversion, as the low halves of their two lanes.
+        const __m128d scales = _mm_set1_pd(scale);
+        const __m128d shift = _mm_set1_pd(6755399441055744.0);
+        const __m128i steps = _mm_set1_epi32(static_cast<int32_t>(step));
+        for (; k + 2 <= count; k += 2) {
+            const __m128d x = _mm_cvtps_pd(
+                _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(fm + k))));
+            const __m128i a =
+                _mm_add_epi32(_mm_castpd_si128(_mm_add_pd(_mm_mul_pd(x, scales), shift)), steps);
+            const uint32_t next = (phase + static_cast<uint32_t>(_mm_cvtsi128_si32(a))) & kMask;
+            waveTwo(t, phase, next, out + k);
+            phase =
+                (next + static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(a, 2)))) & kMask;
+        }
+#else
         for (; k + 2 <= count; k += 2) {
             const uint32_t next = (phase + advance(k)) & kMask;
             waveTwo(t, phase, next, out + k);
             phase = (next + advance(k + 1)) & kMask;
         }
+#endif
         if (k < count) {
             out[k] = waveSample(t, phase);
             phase = (phase + advance(k)) & kMask;
@@ -169,37 +186,62 @@ inline __m256i fmAdvances8(const float* fm, __m256d scale, __m256i step) {
     return _mm256_add_epi32(step, _mm256_permute4x64_epi64(_mm256_castps_si256(halves), 0xd8));
 }
 
-// Eight samples' table indices, and their fractions f as the floats 1 + f/256 (f put into the
-// mantissa of 1.0), at the (unmasked) phases p.
-inline void wavePositions8(__m256i p, uint32_t* index, float* fraction) {
+// AVX-512 converts eight fractions in one instruction and keeps them as floats; AVX2 writes them
+// as doubles with integer operations, which saves a conversion of four (measured faster without
+// FM on Zen 2, where a conversion of four costs as much as one of two).
+#if defined(__AVX512F__)
+using WaveFraction = float;
+#else
+using WaveFraction = double;
+#endif
+
+// Eight samples' table indices, and their fractions f as 1 + f/256 (f put into the mantissa of
+// 1.0), at the (unmasked) phases p.
+inline void wavePositions8(__m256i p, uint32_t* index, WaveFraction* fraction) {
     const __m256i masked = _mm256_and_si256(p, _mm256_set1_epi32((1 << 27) - 1));
     _mm256_store_si256(reinterpret_cast<__m256i*>(index), _mm256_srli_epi32(masked, 18));
+#if defined(__AVX512F__)
     const __m256i bits = _mm256_and_si256(_mm256_slli_epi32(p, 5), _mm256_set1_epi32(255 << 15));
     _mm256_store_si256(reinterpret_cast<__m256i*>(fraction),
                        _mm256_or_si256(bits, _mm256_set1_epi32(0x3f800000)));
+#else
+    // The upper halves of the doubles: 1.0's, f in their low mantissa bits 12 to 19.
+    const __m256i high =
+        _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi32(p, 2), _mm256_set1_epi32(255 << 12)),
+                        _mm256_set1_epi32(0x3ff00000));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i a = _mm256_unpacklo_epi32(zero, high);  // samples 0, 1, 4, 5
+    const __m256i b = _mm256_unpackhi_epi32(zero, high);  // samples 2, 3, 6, 7
+    _mm256_store_si256(reinterpret_cast<__m256i*>(fraction), _mm256_permute2x128_si256(a, b, 0x20));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(fraction + 4),
+                       _mm256_permute2x128_si256(a, b, 0x31));
+#endif
 }
 
-// Four samples: each value pair converted from one 64-bit load (gathers are slower on the CPUs
-// measured), then regrouped, so that v0 holds the t[i] and v1 the t[i + 1]. The weights
-// 1 - f/256 = 2 - (1 + f/256) and (f + 1)/256 = 1 - (255 - f)/256 = (1 + f/256) - 255/256 are
-// exact, so that the sums are the plain form's.
-inline __m128 waveFour(const float* t, const uint32_t* index, const float* fraction) {
-    auto pair = [t, index](int j) {
-        return _mm_cvtps_pd(
-            _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + index[j]))));
+// Four samples: each value pair from one 64-bit load (gathers are slower on the CPUs measured),
+// two pairs to a register, then regrouped so that one vector holds the t[i] and one the
+// t[i + 1], each converted in one instruction. The weights 1 - f/256 = 2 - (1 + f/256) and
+// (f + 1)/256 = 1 - (255 - f)/256 = (1 + f/256) - 255/256 are exact, so that the sums are the
+// plain form's.
+inline __m128 waveFour(const float* t, const uint32_t* index, const double* fraction) {
+    auto pairs = [t, index](int j) {
+        return _mm_loadh_pi(
+            _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + index[j]))),
+            reinterpret_cast<const __m64*>(t + index[j + 1]));
     };
-    const __m256d ac = _mm256_insertf128_pd(_mm256_castpd128_pd256(pair(0)), pair(2), 1);
-    const __m256d bd = _mm256_insertf128_pd(_mm256_castpd128_pd256(pair(1)), pair(3), 1);
-    const __m256d v0 = _mm256_unpacklo_pd(ac, bd);
-    const __m256d v1 = _mm256_unpackhi_pd(ac, bd);
-    const __m256d m = _mm256_cvtps_pd(_mm_load_ps(fraction));
+    const __m128 x = pairs(0);
+    const __m128 y = pairs(2);
+    const __m256d v0 = _mm256_cvtps_pd(_mm_shuffle_ps(x, y, 0x88));
+    const __m256d v1 = _mm256_cvtps_pd(_mm_shuffle_ps(x, y, 0xdd));
+    const __m256d m = _mm256_load_pd(fraction);
     const __m256d w0 = _mm256_sub_pd(_mm256_set1_pd(2.0), m);
     const __m256d w1 = _mm256_sub_pd(m, _mm256_set1_pd(255.0 / 256.0));
     return _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(v0, w0), _mm256_mul_pd(v1, w1)));
 }
 
 // Returns the phase after the first `whole` samples (a multiple of 8), unmasked.
-inline uint32_t wavePositions(const WaveSpan& s, int32_t whole, uint32_t* index, float* fraction) {
+inline uint32_t wavePositions(const WaveSpan& s, int32_t whole, uint32_t* index,
+                              WaveFraction* fraction) {
     const __m256i step = _mm256_set1_epi32(static_cast<int32_t>(s.step));
     __m256i base = _mm256_set1_epi32(static_cast<int32_t>(s.phase));
     if (s.fmIn != nullptr) {
@@ -249,7 +291,7 @@ inline void waveValues(const float* t, int32_t whole, const uint32_t* index, con
     }
 }
 #else
-inline void waveValues(const float* t, int32_t whole, const uint32_t* index, const float* fraction,
+inline void waveValues(const float* t, int32_t whole, const uint32_t* index, const double* fraction,
                        float* out) {
     for (int32_t k = 0; k < whole; k += 4) {
         _mm_storeu_ps(out + k, waveFour(t, index + k, fraction + k));
@@ -264,7 +306,7 @@ inline void waveSpan(WaveSpan& s, float* out, int32_t count) {
         return;
     }
     alignas(32) uint32_t index[kSpanLength];
-    alignas(32) float fraction[kSpanLength];
+    alignas(32) WaveFraction fraction[kSpanLength];
     const uint32_t phase = wavePositions(s, whole, index, fraction);
     waveValues(s.table, whole, index, fraction, out);
     s.phase = phase & ((1u << 27) - 1);
