@@ -3,11 +3,13 @@
 // element-wise forms of the same results, everything else the kernels' own source.
 #include "lanes_emulated8.h"
 
-// GCC notes that a 64-byte vector passed without AVX-512 has another ABI (these never leave this
-// file), and, as in the AVX-512 file, takes envelopeKernel's start levels for unset when it runs
-// no chunk, which its one caller never asks.
-#if defined(__GNUC__) && !defined(__clang__)
+// GCC and clang note that a vector wider than the build's registers, passed or returned, has
+// another ABI (these never leave this file); GCC, as in the AVX-512 file, takes envelopeKernel's
+// start levels for unset when it runs no chunk, which its one caller never asks.
+#if defined(__GNUC__)
 #pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
