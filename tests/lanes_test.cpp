@@ -1,5 +1,6 @@
 // Voices rendered side by side in SIMD lanes give the plain voice loop's samples, bit for bit, on
-// every instruction set this CPU has: whole instances over a table of rates, block sizes, voice
+// every instruction set this CPU has, and in the width-8 form of the AVX-512 set emulated on any
+// CPU (tests/lanes_emulated8.cpp): whole instances over a table of rates, block sizes, voice
 // counts and kits, with notes starting and ending inside blocks and the filter LFO on host time.
 #include <gtest/gtest.h>
 
@@ -11,10 +12,12 @@
 #include <limits>
 #include <memory>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "dsp/lanes.h"
 #include "dsp/newosc.h"
+#include "lanes_emulated8.h"
 #include "plugin/drumsynth.h"
 #include "shared/getrand.h"
 #include "shared/tables.h"
@@ -26,6 +29,38 @@ void PrintTo(LaneIsa isa, std::ostream* os) {
 }
 
 namespace {
+
+// A kernel set under test: one of the CPU's, or the width-8 kernels emulated with the loops of
+// the CPU's widest set (`isa`).
+struct LaneSet {
+    LaneIsa isa;
+    bool emulated8 = false;
+};
+
+std::string laneSetName(const LaneSet& set) {
+    return set.emulated8 ? "emulated8" : laneIsaName(set.isa);
+}
+
+void PrintTo(const LaneSet& set, std::ostream* os) {
+    *os << laneSetName(set);
+}
+
+LaneIsa widestLaneIsa() {
+    LaneIsa isa = LaneIsa::avx512;
+    while (!laneIsaSupported(isa)) isa = static_cast<LaneIsa>(static_cast<int>(isa) - 1);
+    return isa;
+}
+
+// Makes `set` the one the voices use; returns its kernels (null for plain).
+const LaneKernels* useLanes(const LaneSet& set) {
+    setLaneKernelsForTests(nullptr);
+    EXPECT_EQ(setLaneIsa(set.isa), set.isa);
+    if (!set.emulated8) return laneKernels();
+    static const LaneKernels emulated = emulatedLaneKernels8(*laneKernels());
+    setLaneKernelsForTests(&emulated);
+    EXPECT_EQ(laneKernels(), &emulated);
+    return laneKernels();
+}
 
 using vst2::VstInt32;
 using vst2::VstIntPtr;
@@ -67,8 +102,8 @@ const Case kCases[] = {
 };
 
 // The eight outputs of a few seconds of dense playing, one after the other.
-std::vector<float> render(const Case& c, LaneIsa isa) {
-    EXPECT_EQ(setLaneIsa(isa), isa);
+std::vector<float> render(const Case& c, const LaneSet& set) {
+    useLanes(set);
     seedRandom(1);
     Oscillator::restartSeedCursor();
     hostTime = {};
@@ -142,20 +177,25 @@ std::vector<float> render(const Case& c, LaneIsa isa) {
     return out;
 }
 
-class LaneRendering : public testing::TestWithParam<LaneIsa> {
+class LaneRendering : public testing::TestWithParam<LaneSet> {
 protected:
     void SetUp() override {
-        if (!laneIsaSupported(GetParam())) GTEST_SKIP() << "this CPU lacks the instruction set";
+        if (!laneIsaSupported(GetParam().isa)) {
+            GTEST_SKIP() << "this CPU lacks the instruction set";
+        }
         initial = laneIsa();
     }
-    void TearDown() override { setLaneIsa(initial); }
+    void TearDown() override {
+        setLaneKernelsForTests(nullptr);
+        setLaneIsa(initial);
+    }
     LaneIsa initial = LaneIsa::plain;
 };
 
 TEST_P(LaneRendering, SameSamplesAsThePlainVoiceLoop) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        const std::vector<float> plain = render(c, LaneIsa::plain);
+        const std::vector<float> plain = render(c, {LaneIsa::plain});
         const std::vector<float> lanes = render(c, GetParam());
         ASSERT_EQ(plain.size(), lanes.size());
         size_t differ = 0;
@@ -178,8 +218,7 @@ TEST_P(LaneRendering, SameSamplesAsThePlainVoiceLoop) {
 // back across 0, FM advances beyond the 32-bit range (their low bits kept) and ties rounded to
 // even.
 TEST_P(LaneRendering, WavetableSpansMatchThePlainLoop) {
-    ASSERT_EQ(setLaneIsa(GetParam()), GetParam());
-    const LaneKernels* kernels = laneKernels();
+    const LaneKernels* kernels = useLanes(GetParam());
     ASSERT_NE(kernels, nullptr);
     constexpr uint32_t kMask = (1u << 27) - 1;
     const float* weights = waveTables().lerpWeights;
@@ -243,8 +282,7 @@ TEST_P(LaneRendering, WavetableSpansMatchThePlainLoop) {
 // (the plain form), and bypassed, over counts that leave samples after the vectors, with inputs
 // that clip, NaNs, infinities and a denormal.
 TEST_P(LaneRendering, DriveMatchesThePlainLoop) {
-    ASSERT_EQ(setLaneIsa(GetParam()), GetParam());
-    const LaneKernels* kernels = laneKernels();
+    const LaneKernels* kernels = useLanes(GetParam());
     ASSERT_NE(kernels, nullptr);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const struct {
@@ -357,9 +395,10 @@ TEST_P(LaneRendering, MixerAndAmplifierLoopsMatchThePlainLoops) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Isa, LaneRendering,
-                         testing::Values(LaneIsa::sse2, LaneIsa::avx2, LaneIsa::avx512),
-                         [](const testing::TestParamInfo<LaneIsa>& info) {
-                             return std::string(laneIsaName(info.param));
+                         testing::Values(LaneSet{LaneIsa::sse2}, LaneSet{LaneIsa::avx2},
+                                         LaneSet{LaneIsa::avx512}, LaneSet{widestLaneIsa(), true}),
+                         [](const testing::TestParamInfo<LaneSet>& info) {
+                             return laneSetName(info.param);
                          });
 
 // DRUBEL_SIMD, read at load, decides the starting set (ctest runs this once more with it set);

@@ -37,6 +37,7 @@ LaneIsa startingIsa() {
 }
 
 std::atomic<LaneIsa> currentIsa{startingIsa()};
+std::atomic<const LaneKernels*> testKernels{nullptr};
 
 }  // namespace
 
@@ -66,7 +67,12 @@ const char* laneIsaName(LaneIsa isa) {
     }
 }
 
+void setLaneKernelsForTests(const LaneKernels* kernels) {
+    testKernels.store(kernels, std::memory_order_release);
+}
+
 const LaneKernels* laneKernels() {
+    if (const LaneKernels* forTests = testKernels.load(std::memory_order_acquire)) return forTests;
     switch (laneIsa()) {
         case LaneIsa::sse2:
             return &kLaneKernelsSse2;

@@ -87,5 +87,8 @@ LaneIsa setLaneIsa(LaneIsa isa);
 const char* laneIsaName(LaneIsa isa);
 // The kernels of the set in use; null for plain.
 const LaneKernels* laneKernels();
+// For tests: makes laneKernels() return `kernels`, whatever the set in use, until called with
+// null (a set of kernels built in a test, such as the width-8 kernels without AVX-512).
+void setLaneKernelsForTests(const LaneKernels* kernels);
 
 }  // namespace drubel
