@@ -324,8 +324,7 @@ TEST_P(LaneRendering, DriveMatchesThePlainLoop) {
 // clamps by the envelope, a NaN envelope sample (kept by the clamps, as by the selects), and the
 // amplifier with two of its buses one buffer (each bus's sum stored before the next is read).
 TEST_P(LaneRendering, MixerAndAmplifierLoopsMatchThePlainLoops) {
-    ASSERT_EQ(setLaneIsa(GetParam()), GetParam());
-    const LaneKernels* kernels = laneKernels();
+    const LaneKernels* kernels = useLanes(GetParam());
     ASSERT_NE(kernels, nullptr);
     constexpr int32_t kLength = 67;
     uint32_t random = 4242;
