@@ -296,12 +296,16 @@ void DrumVoice::renderLaneChain(DrumVoice* const* group, int32_t size, const int
         const int32_t n = length[s];
         float* const* m = slots[s].modulation;
         // A crack whose every sample gives the mixer the same factor is not read sample by
-        // sample; a steady one is not even written.
+        // sample, so it is not written either: only its state moves on.
         const MixGains gains = v.mixer.gains();
         float crackSample;
         bool steady;
         const bool uniform = v.crack.uniformProduct(gains.crackLevel, crackSample, steady);
-        if (!steady) v.crack.process(m[2], n);
+        if (uniform) {
+            if (!steady) v.crack.advance(n);
+        } else {
+            v.crack.process(m[2], n);
+        }
         v.osc2.process(slots[s].osc2, slots[s].mix, m[v.osc2PitchEnvSource],
                        m[v.osc2PitchEnvSource], n);
         v.osc1.process(slots[s].mix, slots[s].osc2, m[v.osc1PitchEnvSource], m[v.osc1FmEnvSource],
