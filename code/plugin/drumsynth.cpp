@@ -187,6 +187,7 @@ void PercussionPlugin::resume() {
     }
     for (DrumVoice& voice : voices) voice.init(&sounds[0]);
     publishVoiceLights();  // silenced voices light nothing until the next block
+    recordVoiceActivity();
     needIdle();
     wantEvents(1);
     runDiagnosticsOnce(this);
@@ -253,6 +254,13 @@ void PercussionPlugin::render(float* const* outputs, int32_t frames, bool accumu
         }
     }
     publishVoiceLights();
+    recordVoiceActivity();
+}
+
+// Only rendering, resume and note starts change a voice's activity; note starts keep their own
+// entries up to date.
+void PercussionPlugin::recordVoiceActivity() {
+    for (int v = 0; v < kNumVoices; ++v) voiceActivity[v] = voices[v].activity();
 }
 
 // The panel's lights read this snapshot, never the voices themselves: a voice's fields belong to

@@ -181,6 +181,7 @@ private:
     void applyPendingChanges();
     void applyDelaySettings(int delay);
     void publishVoiceLights();
+    void recordVoiceActivity();
     void renderPiece(float* const* outputs, int32_t count, const SongTime& time, bool lastPiece);
 
     // Audio thread: the engine that renders, and the MIDI notes that it schedules. resume (with
@@ -188,6 +189,9 @@ private:
     DrumVoice voices[kNumVoices];
     PowerCache voicePowers;  // the voices' note starts' powers
     int32_t voiceCursor = 0;
+    // Each voice's activity() as it stands between blocks, so that the search for a voice at a
+    // note start reads one short row instead of a line or two of each of 61 voices.
+    float voiceActivity[kNumVoices] = {};
     DelayEffect delays[kNumDelays];
     CIntDif dcBlockers[kNumOutputs];
     CBass outputStages[kNumOutputs];

@@ -124,6 +124,7 @@ void PercussionPlugin::noteOn(const vst2::VstMidiEvent& event) {
     // ungrouped note of so small a pool plays as well.
     v = std::clamp(v, 0, kNumVoices - 1);
     voices[v].start(event.deltaFrames, &s, target.key, velocity);
+    voiceActivity[v] = voices[v].activity();
 }
 
 void PercussionPlugin::noteOff(const vst2::VstMidiEvent& event) {
@@ -181,7 +182,7 @@ int PercussionPlugin::allocateVoice() {
     if (limit <= 0) return result;
     float best = 1.0f;
     for (int n = 0; n < limit; ++n) {
-        const float a = voices[voiceCursor].activity();
+        const float a = voiceActivity[voiceCursor];
         if (a < best) {
             best = a;
             result = voiceCursor;
