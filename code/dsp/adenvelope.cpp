@@ -362,6 +362,32 @@ bool AdEnvelope::laneRecurrence(double& level, double& m, double& c, double& sig
     }
 }
 
+bool AdEnvelope::foldAttack(double& level) {
+    if (state_ != kAttack || attackStep_ != 1.0f || level != 0.0) return false;
+    const float end = endLevel_;
+    const float multiplier = multiplier_;
+    const float subtrahend = subtrahend_;
+    // renderSamples' hand-over at the attack's end.
+    state_ = shape_ > 1.0f ? kDecayCurve : kDecayTail;
+    computeCoefficients(shape_);
+    const double m = multiplier_;
+    const double c = subtrahend_;
+    double start = (1.0 + c) / m;
+    for (int tries = 0; tries < 8 && std::isfinite(start); ++tries) {
+        const double first = start * m - c;
+        if (first == 1.0) {
+            level = start;
+            return true;
+        }
+        start = std::nextafter(start, first < 1.0 ? HUGE_VAL : -HUGE_VAL);
+    }
+    state_ = kAttack;
+    endLevel_ = end;
+    multiplier_ = multiplier;
+    subtrahend_ = subtrahend;
+    return false;
+}
+
 float AdEnvelope::endLanes(float* buffer, int32_t count, double level) {
     if (count > 0) renderSamples(buffer, count, level);
     level_ = static_cast<float>(level);

@@ -238,6 +238,8 @@ void DrumVoice::renderLaneChain(DrumVoice* const* group, int32_t size, const int
         env[l] = l % 2 == 0 ? &v.env1 : &v.env2;
         buffer[l] = slots[l / 2].modulation[l % 2];
         level[l] = env[l]->beginLanes(buffer[l], length[l / 2], at[l]);
+        // A note's first chunk then runs in the kernel, not alone.
+        if (at[l] + kChunk <= length[l / 2]) env[l]->foldAttack(level[l]);
     }
     // Each round runs, in one kernel call, as many whole chunks as every envelope in it has
     // left, up to the first chunk in which one crossed its threshold; envelopes that cannot run
