@@ -243,19 +243,34 @@ void DrumVoice::renderLaneChain(DrumVoice* const* group, int32_t size, const int
     }
     // Each round runs, in one kernel call, as many whole chunks as every envelope in it has
     // left, up to the first chunk in which one crossed its threshold; envelopes that cannot run
-    // in the kernel render one chunk alone. Unused lanes share one scratch block.
+    // in the kernel render one chunk alone. A lane's recurrence is asked for again only after
+    // its state may have changed (a chunk rendered alone). Unused lanes hold 0 and share one
+    // scratch block.
     EnvelopeLanes e;
+    bool known[kEnvelopeLanes];
+    auto park = [&e, &inKernel, chunkScratch](int32_t l) {
+        inKernel[l] = false;
+        e.level[l] = e.m[l] = e.c[l] = 0.0;
+        e.sign[l] = 1.0;
+        e.limit[l] = HUGE_VAL;
+        e.out[l] = chunkScratch;
+    };
+    for (int32_t l = 0; l < 2 * width; ++l) {
+        park(l);
+        known[l] = false;
+    }
     for (;;) {
         bool any = false;
         int32_t chunks = count / kChunk;
-        for (int32_t l = 0; l < 2 * width; ++l) {
-            inKernel[l] = false;
-            e.level[l] = e.m[l] = e.c[l] = 0.0;
-            e.sign[l] = 1.0;
-            e.limit[l] = HUGE_VAL;
-            e.out[l] = chunkScratch;
-            if (l >= lanes || at[l] + kChunk > length[l / 2]) continue;
-            if (env[l]->laneRecurrence(level[l], e.m[l], e.c[l], e.sign[l], e.limit[l])) {
+        for (int32_t l = 0; l < lanes; ++l) {
+            if (at[l] + kChunk > length[l / 2]) {
+                if (inKernel[l]) park(l);
+                continue;
+            }
+            if (!known[l]) {
+                known[l] = env[l]->laneRecurrence(level[l], e.m[l], e.c[l], e.sign[l], e.limit[l]);
+            }
+            if (known[l]) {
                 any = true;
                 inKernel[l] = true;
                 e.level[l] = level[l];
@@ -264,9 +279,7 @@ void DrumVoice::renderLaneChain(DrumVoice* const* group, int32_t size, const int
             } else {
                 env[l]->renderAlone(buffer[l] + at[l], kChunk, level[l]);
                 at[l] += kChunk;
-                e.m[l] = e.c[l] = 0.0;
-                e.sign[l] = 1.0;
-                e.limit[l] = HUGE_VAL;
+                park(l);
             }
         }
         if (!any) {
@@ -285,6 +298,7 @@ void DrumVoice::renderLaneChain(DrumVoice* const* group, int32_t size, const int
             } else {
                 level[l] = e.start[l];
                 env[l]->renderAlone(buffer[l] + at[l] - kChunk, kChunk, level[l]);
+                known[l] = false;
             }
         }
     }
