@@ -117,9 +117,16 @@ void AdEnvelope::computeCoefficients(float s) {
     // Samples: 10 ms to 16 s.
     const bool hold = decayValue_ == 1.0f && releaseValue_ > 0.0f &&
                       (state_ == kDecayTail || state_ == kDecayCurve || state_ == kAttack);
-    for (const CachedCoefficients& k : cached_) {
-        if (k.valid && k.hold == hold && sameBits(k.time, time) && sameBits(k.s, s) &&
-            sameBits(k.rate, sampleRate_)) {
+    // The set used last first: a note's attack end asks again for its trigger's set.
+    auto matches = [&](const CachedCoefficients& k) {
+        return k.valid && k.hold == hold && sameBits(k.time, time) && sameBits(k.s, s) &&
+               sameBits(k.rate, sampleRate_);
+    };
+    for (int32_t n = 0; n < kCachedSets; ++n) {
+        const int32_t i = n == 0 ? lastCached_ : n - (n <= lastCached_ ? 1 : 0);
+        const CachedCoefficients& k = cached_[i];
+        if (matches(k)) {
+            lastCached_ = i;
             endLevel_ = k.endLevel;
             multiplier_ = k.multiplier;
             subtrahend_ = k.subtrahend;
@@ -166,6 +173,7 @@ void AdEnvelope::computeCoefficients(float s) {
     endLevel_ = end < kMinEndLevel ? kMinEndLevel : static_cast<float>(end);
     multiplier_ = static_cast<float>(m);
     subtrahend_ = static_cast<float>(c);
+    lastCached_ = nextCached_;
     CachedCoefficients& k = cached_[nextCached_];
     nextCached_ = (nextCached_ + 1) % kCachedSets;
     k = CachedCoefficients{true, hold, time, s, sampleRate_, endLevel_, multiplier_, subtrahend_};

@@ -119,6 +119,7 @@ private:
     static constexpr int kCachedSets = 6;
     CachedCoefficients cached_[kCachedSets];
     int32_t nextCached_ = 0;
+    int32_t lastCached_ = 0;
     PowerCache* powers_ = nullptr;
 };
 
