@@ -377,60 +377,58 @@ void DelayEffect::runPaired(float* outA, float* outB, float* send, double fullA,
     uint32_t wholeA = static_cast<uint32_t>(_mm_cvtsi128_si32(whole));
     uint32_t wholeB = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(whole, 1)));
 
-    // The sweep's tap positions of a piece go first: inside the sample loop their chain (the
-    // phase, the positions, the reads) waited behind the filters' chain for room to run ahead.
-    constexpr int32_t kPiece = 64;
-    alignas(16) double fractions[2 * kPiece];
-    alignas(16) uint32_t wholes[2 * kPiece];
-    for (int32_t first = 0; first < count; first += kPiece) {
-        const int32_t piece = std::min(kPiece, count - first);
+    // The sweep's tap positions are computed 64 samples ahead of their use: inside the sample
+    // that reads them, their chain (the phase, the positions, the reads) waited behind the
+    // filters' chain for room to run ahead, and in a pass of their own the phase's chain no
+    // longer overlapped the filters'.
+    constexpr int32_t kAhead = 64;
+    alignas(16) double fractions[2 * kAhead];
+    alignas(16) uint32_t wholes[2 * kAhead];
+    auto sweep = [&](int32_t slot) {
+        const double p = phase;
+        const double m = p * (kPhaseLimit - std::fabs(p)) + 0.5;
+        double next = p + increment;
+        if (next >= kPhaseLimit) next -= kPhaseSpan;
+        phase = static_cast<float>(next);
+        length = _mm_mul_pd(full, _mm_add_pd(base, _mm_mul_pd(sign, _mm_set1_pd(depth * m))));
+        whole = _mm_cvttpd_epi32(length);
+        _mm_store_pd(fractions + 2 * slot, _mm_sub_pd(length, _mm_cvtepi32_pd(whole)));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(wholes + 2 * slot), whole);
+    };
+    if constexpr (kModulated) {
+        for (int32_t k = 0; k < std::min(kAhead, count); ++k) sweep(k);
+    }
+    for (int32_t n = 0; n < count; ++n) {
         if constexpr (kModulated) {
-            for (int32_t k = 0; k < piece; ++k) {
-                const double p = phase;
-                const double m = p * (kPhaseLimit - std::fabs(p)) + 0.5;
-                double next = p + increment;
-                if (next >= kPhaseLimit) next -= kPhaseSpan;
-                phase = static_cast<float>(next);
-                length =
-                    _mm_mul_pd(full, _mm_add_pd(base, _mm_mul_pd(sign, _mm_set1_pd(depth * m))));
-                whole = _mm_cvttpd_epi32(length);
-                _mm_store_pd(fractions + 2 * k, _mm_sub_pd(length, _mm_cvtepi32_pd(whole)));
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(wholes + 2 * k), whole);
-            }
+            const int32_t slot = n & (kAhead - 1);
+            fraction = _mm_load_pd(fractions + 2 * slot);
+            wholeA = wholes[2 * slot];
+            wholeB = wholes[2 * slot + 1];
+            if (n + kAhead < count) sweep(slot);
         }
-        for (int32_t k = 0; k < piece; ++k) {
-            const int32_t n = first + k;
-            if constexpr (kModulated) {
-                fraction = _mm_load_pd(fractions + 2 * k);
-                wholeA = wholes[2 * k];
-                wholeB = wholes[2 * k + 1];
-            }
-            const __m128 near = _mm_unpacklo_ps(_mm_load_ss(buffer + ((newest - wholeA) & mask)),
-                                                _mm_load_ss(buffer + ((newest - wholeB) & mask)));
-            const __m128 far =
-                _mm_unpacklo_ps(_mm_load_ss(buffer + ((newest - wholeA - 1u) & mask)),
-                                _mm_load_ss(buffer + ((newest - wholeB - 1u) & mask)));
-            const __m128d x0 = _mm_cvtps_pd(near);
-            const __m128d x1 = _mm_cvtps_pd(far);
-            const __m128 taps =
-                _mm_cvtpd_ps(_mm_add_pd(x0, _mm_mul_pd(_mm_sub_pd(x1, x0), fraction)));
-            x = _mm_andnot_ps(_mm_cmplt_ps(_mm_and_ps(x, magnitude), smallest), x);
-            const __m128d yIn = _mm_cvtps_pd(y);
-            const __m128d flush = _mm_cmplt_pd(_mm_and_pd(yIn, magnitudes), smallests);
-            const __m128d heldY =
-                _mm_or_pd(_mm_andnot_pd(flush, _mm_mul_pd(hold, yIn)), _mm_and_pd(flush, holdZero));
-            y = _mm_cvtpd_ps(_mm_add_pd(_mm_add_pd(heldY, _mm_mul_pd(now, _mm_cvtps_pd(taps))),
-                                        _mm_mul_pd(prev, _mm_cvtps_pd(x))));
-            x = taps;
-            const __m128d yd = _mm_cvtps_pd(y);
-            const __m128 sums = _mm_cvtpd_ps(_mm_add_pd(
-                _mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(outA + n), _mm_load_ss(outB + n))), yd));
-            _mm_store_ss(outA + n, sums);
-            _mm_store_ss(outB + n, _mm_shuffle_ps(sums, sums, 1));
-            newest = (newest + 1u) & mask;
-            buffer[newest] = limitedWrite(static_cast<double>(send[n]) + fb * _mm_cvtsd_f64(yd));
-            send[n] = 0.0f;
-        }
+        const __m128 near = _mm_unpacklo_ps(_mm_load_ss(buffer + ((newest - wholeA) & mask)),
+                                            _mm_load_ss(buffer + ((newest - wholeB) & mask)));
+        const __m128 far = _mm_unpacklo_ps(_mm_load_ss(buffer + ((newest - wholeA - 1u) & mask)),
+                                           _mm_load_ss(buffer + ((newest - wholeB - 1u) & mask)));
+        const __m128d x0 = _mm_cvtps_pd(near);
+        const __m128d x1 = _mm_cvtps_pd(far);
+        const __m128 taps = _mm_cvtpd_ps(_mm_add_pd(x0, _mm_mul_pd(_mm_sub_pd(x1, x0), fraction)));
+        x = _mm_andnot_ps(_mm_cmplt_ps(_mm_and_ps(x, magnitude), smallest), x);
+        const __m128d yIn = _mm_cvtps_pd(y);
+        const __m128d flush = _mm_cmplt_pd(_mm_and_pd(yIn, magnitudes), smallests);
+        const __m128d heldY =
+            _mm_or_pd(_mm_andnot_pd(flush, _mm_mul_pd(hold, yIn)), _mm_and_pd(flush, holdZero));
+        y = _mm_cvtpd_ps(_mm_add_pd(_mm_add_pd(heldY, _mm_mul_pd(now, _mm_cvtps_pd(taps))),
+                                    _mm_mul_pd(prev, _mm_cvtps_pd(x))));
+        x = taps;
+        const __m128d yd = _mm_cvtps_pd(y);
+        const __m128 sums = _mm_cvtpd_ps(_mm_add_pd(
+            _mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(outA + n), _mm_load_ss(outB + n))), yd));
+        _mm_store_ss(outA + n, sums);
+        _mm_store_ss(outB + n, _mm_shuffle_ps(sums, sums, 1));
+        newest = (newest + 1u) & mask;
+        buffer[newest] = limitedWrite(static_cast<double>(send[n]) + fb * _mm_cvtsd_f64(yd));
+        send[n] = 0.0f;
     }
 
     writeIndex = newest;
