@@ -158,7 +158,7 @@ void BM_Delay(benchmark::State& state) {
     const int32_t n = static_cast<int32_t>(state.range(0));
     DelayEffect delay;
     delay.setSampleRate(48000.0f);
-    delay.setTime(0.3f);
+    delay.setTime(getenv("DT") ? atof(getenv("DT")) : 0.3f);
     delay.setFeedback(0.6f);
     delay.setSpread(0.2f);
     delay.setLoCut(0.2f);

@@ -367,6 +367,63 @@ TEST(AdEnvelopeChunked, MatchesThePlainRenderingExactly) {
     }
 }
 
+// A one-sample attack folded into its decay, its first chunk run as the lanes run it (the
+// recurrence, rendered again alone when its threshold was crossed) and the rest after it, gives
+// the plain samples, level and state: every curve family, the hold, rates where the decay ends
+// inside that chunk, and the attacks that cannot fold, which must stay as they were.
+TEST(AdEnvelopeChunked, AFoldedOneSampleAttackRendersAsThePlainOne) {
+    struct Case {
+        float rate, attack, decay, shape;
+        bool folds;  // expected of a plain decay; the others may go either way
+    };
+    const Case cases[] = {
+        {44100.0f, 0.0f, 0.2f, 0.0f, true},         {48000.0f, 0.0f, 0.18f, 1.0f / 3.0f, true},
+        {96000.0f, 0.0f, 0.1f, 2.0f / 3.0f, false}, {8000.0f, 0.0f, 0.2f, 0.8f, false},
+        {192000.0f, 0.0f, 1.0f, 0.0f, false},       {2000.0f, 0.0f, 0.0f, 0.0f, false},
+        {2000.0f, 0.0f, 0.0f, 0.9f, false},         {44100.0f, 0.0f, 0.999f, 0.5f, false},
+        {44100.0f, 0.3f, 0.2f, 0.0f, false},        {1.5f, 0.0f, 0.0f, 0.0f, false},
+    };
+    for (const Case& c : cases) {
+        AdEnvelope plain;
+        AdEnvelope lanes;
+        for (AdEnvelope* e : {&plain, &lanes}) {
+            e->setSampleRate(c.rate);
+            e->setSettings(c.attack, c.decay, c.shape, 0.3f);
+            e->trigger();
+        }
+        std::vector<float> expected(96);
+        std::vector<float> got(96);
+        const float plainResult = plain.processPlain(expected.data(), 96);
+        int32_t done = 0;
+        double level = lanes.beginLanes(got.data(), 96, done);
+        const bool folded = lanes.foldAttack(level);
+        if (c.folds) {
+            EXPECT_TRUE(folded) << c.decay;
+        }
+        double m, cc, sign, limit;
+        if (folded && lanes.laneRecurrence(level, m, cc, sign, limit)) {
+            const double start = level;
+            for (int32_t i = 0; i < AdEnvelope::kLaneChunk; ++i) {
+                level = level * m - cc;
+                got[i] = static_cast<float>(level);
+            }
+            if (sign * level >= limit) {
+                level = start;
+                lanes.renderAlone(got.data(), AdEnvelope::kLaneChunk, level);
+            }
+        } else {
+            lanes.renderAlone(got.data(), AdEnvelope::kLaneChunk, level);
+        }
+        const float lanesResult =
+            lanes.endLanes(got.data() + AdEnvelope::kLaneChunk, 96 - AdEnvelope::kLaneChunk, level);
+        SCOPED_TRACE(testing::Message() << "rate " << c.rate << " decay " << c.decay << " shape "
+                                        << c.shape << (folded ? " folded" : ""));
+        ASSERT_EQ(std::memcmp(expected.data(), got.data(), expected.size() * sizeof(float)), 0);
+        EXPECT_EQ(plainResult, lanesResult);
+        EXPECT_EQ(plain.state(), lanes.state());
+    }
+}
+
 // One cache for every scenario, twice over, so that the second round takes its powers from it.
 TEST(AdEnvelopeChunked, SharedPowersAndSettingsAtOnceRenderAsTheSettersOneByOne) {
     PowerCache cache;

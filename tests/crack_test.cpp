@@ -135,7 +135,8 @@ TEST_F(CrackTest, LengthChangeActsAtThePulseEnd) {
 
 // The block form against the plain chain, bit for bit, sample and state: speeds from the slowest
 // to the fastest pulse, rates, burst lengths, block sizes, speed and length changes during a
-// burst, and a burst retriggered while a pulse runs.
+// burst, and a burst retriggered while a pulse runs. A third generator only advances every
+// third block, as a voice does while its mixer ignores the crack, and must carry on in step.
 TEST(CrackBlockForm, MatchesThePlainChain) {
     struct Case {
         float rate, speed, length;
@@ -147,7 +148,8 @@ TEST(CrackBlockForm, MatchesThePlainChain) {
         for (int32_t block : {1, 2, 7, 32, 100, 256, 1000}) {
             CrackGenerator fast;
             CrackGenerator plain;
-            for (CrackGenerator* g : {&fast, &plain}) {
+            CrackGenerator skipping;
+            for (CrackGenerator* g : {&fast, &plain, &skipping}) {
                 g->setSampleRate(c.rate);
                 g->setSpeed(c.speed);
                 g->setLength(c.length);
@@ -155,9 +157,10 @@ TEST(CrackBlockForm, MatchesThePlainChain) {
             }
             std::vector<float> a(static_cast<size_t>(block));
             std::vector<float> b(static_cast<size_t>(block));
+            std::vector<float> skipped(static_cast<size_t>(block));
             for (int32_t n = 0; n < 40000; n += block) {
                 if (n >= 12000 && n < 12000 + block) {  // a new speed and length mid-burst
-                    for (CrackGenerator* g : {&fast, &plain}) {
+                    for (CrackGenerator* g : {&fast, &plain, &skipping}) {
                         g->setSpeed(c.speed * 0.5f + 0.3f);
                         g->setLength(c.length + 3.0f);
                     }
@@ -165,12 +168,23 @@ TEST(CrackBlockForm, MatchesThePlainChain) {
                 if (n >= 25000 && n < 25000 + block) {
                     fast.trigger();
                     plain.trigger();
+                    skipping.trigger();
                 }
                 fast.process(a.data(), block);
                 plain.processPlain(b.data(), block);
+                const bool advanced = (n / block) % 3 == 1;
+                if (advanced) {
+                    skipping.advance(block);
+                } else {
+                    skipping.process(skipped.data(), block);
+                }
                 for (int32_t i = 0; i < block; ++i) {
                     ASSERT_EQ(floatBits(a[i]), floatBits(b[i]))
                         << "rate " << c.rate << " speed " << c.speed << " block " << block
+                        << " sample " << n + i;
+                    if (advanced) continue;
+                    ASSERT_EQ(floatBits(skipped[i]), floatBits(b[i]))
+                        << "advanced; rate " << c.rate << " speed " << c.speed << " block " << block
                         << " sample " << n + i;
                 }
             }

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "dsp/steadyblock.h"
 #include "golden.h"
 #include "params/synctables.h"
 #include "shared/outofmemory.h"
@@ -379,30 +380,36 @@ TEST(DelayEffect, AddsOntoOutputsAndClearsTheSend) {
     EXPECT_EQ(a.right, b.right);
 }
 
+// A delay's settings, as the tables below give them.
+struct DelayConfig {
+    const char* name;
+    float time, sync, feedback, spread, speed, depth, loCut, hiCut;
+
+    void apply(DelayEffect& d) const {
+        d.setTime(time);
+        d.setSync(sync);
+        d.setFeedback(feedback);
+        d.setSpread(spread);
+        d.setModSpeed(speed);
+        d.setModDepth(depth);
+        d.setLoCut(loCut);
+        d.setHiCut(hiCut);
+    }
+};
+
 // A block in one call equals the same samples in calls of any size, bit for bit.
 TEST(DelayEffect, BlockSizeDoesNotChangeTheResult) {
-    struct Config {
-        const char* name;
-        float time, sync, feedback, spread, speed, depth, loCut, hiCut;
-    };
-    const Config configs[] = {
+    const DelayConfig configs[] = {
         {"static", 0.07f, 0, -0.6f, 0.2f, 0.1f, 0, 0.4f, 0.6f},
         {"swept", 0.3f, kDelaySyncTable[7].clocks, 0.8f, -0.3f, 0.9f, 0.7f, 0.2f, 0.5f},
     };
     const int sizes[] = {1, 2, 7, 31, 32, 33, 64, 100, 256, 1000};
     const std::vector<float> input = noiseBursts(6000);
     const SongTime info = timeAt(133);
-    for (const Config& c : configs) {
+    for (const DelayConfig& c : configs) {
         auto make = [&c] {
             auto d = std::make_unique<DelayEffect>();
-            d->setTime(c.time);
-            d->setSync(c.sync);
-            d->setFeedback(c.feedback);
-            d->setSpread(c.spread);
-            d->setModSpeed(c.speed);
-            d->setModDepth(c.depth);
-            d->setLoCut(c.loCut);
-            d->setHiCut(c.hiCut);
+            c.apply(*d);
             return d;
         };
         auto whole = make();
@@ -413,6 +420,61 @@ TEST(DelayEffect, BlockSizeDoesNotChangeTheResult) {
             const Stereo out = render(*split, input, size, info);
             EXPECT_EQ(out.left, reference.left);
             EXPECT_EQ(out.right, reference.right);
+        }
+    }
+}
+
+// The taps side by side in vector lanes against the plain loop, bit for bit (outputs, the
+// consumed send and what the delay keeps for later calls): sweeps, spreads of both signs, a
+// one-sample loop, full feedback with hostile sends, denormal tails, a hold of about 0 (high cut
+// at 1), outputs holding -0 and both taps on one buffer (a host's two null outputs).
+TEST(DelayEffect, PairedTapsMatchThePlainLoop) {
+    const DelayConfig configs[] = {
+        {"still", 0.3f, 0, 0.6f, 0.2f, 0.4f, 0.0f, 0.2f, 0.8f},
+        {"swept", 0.3f, 0, 0.6f, -0.2f, 0.9f, 0.5f, 0.2f, 0.8f},
+        {"full sweep, short", 0.02f, 0, -0.9f, 0.5f, 1.0f, 1.0f, 0.0f, 0.3f},
+        {"one-sample loop", 0.0f, 0, 0.95f, 0.0f, 0.1f, 0.3f, 1.0f, 0.5f},
+        {"full feedback, open", 0.05f, 0, 1.0f, -0.5f, 0.7f, 0.2f, 0.0f, 1.0f},
+        {"full negative feedback, closed", 0.1f, 0, -1.0f, 0.3f, 0.2f, 0.9f, 1.0f, 0.0f},
+    };
+    std::vector<float> input = noiseBursts(9000);
+    for (size_t i = 0; i < input.size(); i += 997) input[i] *= 1e6f;
+    input[1234] = std::numeric_limits<float>::quiet_NaN();
+    input[2345] = std::numeric_limits<float>::infinity();
+    input[3456] = 1e-40f;
+    input[3457] = -0.0f;
+    for (const DelayConfig& c : configs) {
+        for (int block : {1, 7, 64, 65, 256, 1000}) {
+            for (bool shared : {false, true}) {
+                SCOPED_TRACE(testing::Message()
+                             << c.name << " block " << block << (shared ? " one buffer" : ""));
+                DelayEffect paired, plain;
+                for (DelayEffect* d : {&paired, &plain}) {
+                    d->setSampleRate(48000.0f);
+                    c.apply(*d);
+                }
+                std::vector<float> outs[2][2], sends[2];
+                for (size_t start = 0; start < input.size(); start += block) {
+                    const int n = static_cast<int>(std::min<size_t>(block, input.size() - start));
+                    for (int side = 0; side < 2; ++side) {
+                        sends[side].assign(input.begin() + start, input.begin() + start + n);
+                        outs[side][0].assign(n, start % 3 == 0 ? -0.0f : 0.25f);
+                        outs[side][1].assign(n, -0.0f);
+                    }
+                    const SongTime time{};
+                    paired.process(outs[0][0].data(), outs[0][shared ? 0 : 1].data(),
+                                   sends[0].data(), time, n);
+                    plain.processPlain(outs[1][0].data(), outs[1][shared ? 0 : 1].data(),
+                                       sends[1].data(), time, n);
+                    for (int i = 0; i < n; ++i) {
+                        for (int o = 0; o < 2; ++o) {
+                            ASSERT_EQ(floatBits(outs[0][o][i]), floatBits(outs[1][o][i]))
+                                << "output " << o << " sample " << start + i;
+                        }
+                        ASSERT_EQ(floatBits(sends[0][i]), floatBits(sends[1][i]));
+                    }
+                }
+            }
         }
     }
 }

@@ -117,9 +117,16 @@ void AdEnvelope::computeCoefficients(float s) {
     // Samples: 10 ms to 16 s.
     const bool hold = decayValue_ == 1.0f && releaseValue_ > 0.0f &&
                       (state_ == kDecayTail || state_ == kDecayCurve || state_ == kAttack);
-    for (const CachedCoefficients& k : cached_) {
-        if (k.valid && k.hold == hold && sameBits(k.time, time) && sameBits(k.s, s) &&
-            sameBits(k.rate, sampleRate_)) {
+    // The set used last first: a note's attack end asks again for its trigger's set.
+    auto matches = [&](const CachedCoefficients& k) {
+        return k.valid && k.hold == hold && sameBits(k.time, time) && sameBits(k.s, s) &&
+               sameBits(k.rate, sampleRate_);
+    };
+    for (int32_t n = 0; n < kCachedSets; ++n) {
+        const int32_t i = n == 0 ? lastCached_ : n - (n <= lastCached_ ? 1 : 0);
+        const CachedCoefficients& k = cached_[i];
+        if (matches(k)) {
+            lastCached_ = i;
             endLevel_ = k.endLevel;
             multiplier_ = k.multiplier;
             subtrahend_ = k.subtrahend;
@@ -166,6 +173,7 @@ void AdEnvelope::computeCoefficients(float s) {
     endLevel_ = end < kMinEndLevel ? kMinEndLevel : static_cast<float>(end);
     multiplier_ = static_cast<float>(m);
     subtrahend_ = static_cast<float>(c);
+    lastCached_ = nextCached_;
     CachedCoefficients& k = cached_[nextCached_];
     nextCached_ = (nextCached_ + 1) % kCachedSets;
     k = CachedCoefficients{true, hold, time, s, sampleRate_, endLevel_, multiplier_, subtrahend_};
@@ -360,6 +368,32 @@ bool AdEnvelope::laneRecurrence(double& level, double& m, double& c, double& sig
             limit = HUGE_VAL;
             return true;
     }
+}
+
+bool AdEnvelope::foldAttack(double& level) {
+    if (state_ != kAttack || attackStep_ != 1.0f || level != 0.0) return false;
+    const float end = endLevel_;
+    const float multiplier = multiplier_;
+    const float subtrahend = subtrahend_;
+    // renderSamples' hand-over at the attack's end.
+    state_ = shape_ > 1.0f ? kDecayCurve : kDecayTail;
+    computeCoefficients(shape_);
+    const double m = multiplier_;
+    const double c = subtrahend_;
+    double start = (1.0 + c) / m;
+    for (int tries = 0; tries < 8 && std::isfinite(start); ++tries) {
+        const double first = start * m - c;
+        if (first == 1.0) {
+            level = start;
+            return true;
+        }
+        start = std::nextafter(start, first < 1.0 ? HUGE_VAL : -HUGE_VAL);
+    }
+    state_ = kAttack;
+    endLevel_ = end;
+    multiplier_ = multiplier;
+    subtrahend_ = subtrahend;
+    return false;
 }
 
 float AdEnvelope::endLanes(float* buffer, int32_t count, double level) {

@@ -67,6 +67,12 @@ public:
         renderSamples(buffer, count, level);
     }
     float endLanes(float* buffer, int32_t count, double level);
+    // A one-sample attack (step 1 from level 0) reaches exactly 1 on its first sample and hands
+    // over to the decay there; the decay's recurrence from a level whose first step gives exactly
+    // 1 writes the same samples and takes the same turns. foldAttack enters the decay and sets
+    // `level` to such a level when there is one (a few neighbours of (1 + c) / m are tried), so
+    // that the attack's chunk runs as a recurrence too; otherwise it changes nothing.
+    bool foldAttack(double& level);
     static constexpr int32_t kLaneChunk = 32;
 
     // The curvature, 0 to 3, that a Shape setting of 0 to 1 gives: up to 1 exponential (1 is
@@ -113,6 +119,7 @@ private:
     static constexpr int kCachedSets = 6;
     CachedCoefficients cached_[kCachedSets];
     int32_t nextCached_ = 0;
+    int32_t lastCached_ = 0;
     PowerCache* powers_ = nullptr;
 };
 

@@ -28,6 +28,13 @@ public:
 
     // process() for a caller that has checked whether the block is constant (and its bits).
     void processScanned(float* buffer, int32_t count, bool constant, uint32_t bits);
+    // Whether processScanned would fill a block of `count` samples of the bits `constant`, and
+    // the bits it would fill it with; such a block leaves the state as it is.
+    bool replays(uint32_t constant, int32_t count, uint32_t& output) const {
+        if (!steady.replays(constant, floatBits(lowState), 0, count)) return false;
+        output = steady.output;
+        return true;
+    }
 
     // For the lane kernels, which run several outputs' stages at once.
     struct LaneState {

@@ -29,6 +29,13 @@ public:
     // true when the block was filled from what was learnt, then all of it has the bits `filled`.
     bool processScanned(float* buffer, int32_t count, bool constant, uint32_t bits,
                         uint32_t& filled);
+    // Whether processScanned would fill a block of `count` samples of the bits `constant`, and
+    // the bits it would fill it with; such a block leaves the state as it is.
+    bool replays(uint32_t constant, int32_t count, uint32_t& output) const {
+        if (!steady.replays(constant, floatBits(prevIn), floatBits(prevOut), count)) return false;
+        output = steady.output;
+        return true;
+    }
 
     // For the lane kernels, which run several outputs' DC blockers at once.
     struct LaneState {

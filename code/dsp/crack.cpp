@@ -17,6 +17,33 @@ constexpr int32_t kEndless = std::numeric_limits<int32_t>::max();
 // "Cycles" above this mean a burst without end.
 constexpr int32_t kLongestBurst = 49;
 
+// Samples 0 to run - 1 of a pulse from `start`, each start - k * step squared.
+void writePulse(float* out, double start, double step, int32_t run) {
+    int32_t k = 0;
+#if defined(__SSE2__)
+    // The sample numbers as doubles counted up in registers (exact: whole numbers), so that the
+    // loop converts no integer.
+    const __m128d s = _mm_set1_pd(start);
+    const __m128d d = _mm_set1_pd(step);
+    const __m128d four = _mm_set1_pd(4.0);
+    __m128d k01 = _mm_set_pd(1.0, 0.0);
+    __m128d k23 = _mm_set_pd(3.0, 2.0);
+    for (; k + 4 <= run; k += 4) {
+        const __m128d r01 = _mm_sub_pd(s, _mm_mul_pd(k01, d));
+        const __m128d r23 = _mm_sub_pd(s, _mm_mul_pd(k23, d));
+        const __m128 lo = _mm_cvtpd_ps(_mm_mul_pd(r01, r01));
+        const __m128 hi = _mm_cvtpd_ps(_mm_mul_pd(r23, r23));
+        _mm_storeu_ps(out + k, _mm_movelh_ps(lo, hi));
+        k01 = _mm_add_pd(k01, four);
+        k23 = _mm_add_pd(k23, four);
+    }
+#endif
+    for (; k < run; ++k) {
+        const double r = start - static_cast<double>(k) * step;
+        out[k] = static_cast<float>(r * r);
+    }
+}
+
 }  // namespace
 
 void CrackGenerator::setSampleRate(float rate) {
@@ -77,17 +104,27 @@ bool CrackGenerator::exactStretches(double ramp, double step) const {
 }
 
 void CrackGenerator::process(float* buffer, int32_t count) {
+    renderBlock<true>(buffer, count);
+}
+
+void CrackGenerator::advance(int32_t count) {
+    renderBlock<false>(nullptr, count);
+}
+
+template <bool kWrite>
+void CrackGenerator::renderBlock(float* buffer, int32_t count) {
     if (count <= 0) return;
     double ramp = ramp_;
     double step = rampStep_;
     if (step == 0.0 && ramp > 0.0) {
         // No burst: the ramp stands still, so every sample is the same.
+        if (!kWrite) return;
         const float out = static_cast<float>(ramp * ramp);
         for (int32_t i = 0; i < count; ++i) buffer[i] = out;
         return;
     }
     if (!exactStretches(ramp, step)) {
-        processPlain(buffer, count);
+        renderChain<kWrite>(buffer, count);
         return;
     }
     int32_t cycle = cycle_;
@@ -96,7 +133,9 @@ void CrackGenerator::process(float* buffer, int32_t count) {
     while (i < count) {
         if (step == 0.0) {
             // The burst ended: the ramp stands at 1.
-            for (; i < count; ++i) buffer[i] = 1.0f;
+            if (kWrite) {
+                for (; i < count; ++i) buffer[i] = 1.0f;
+            }
             break;
         }
         // The samples up to the one whose step reaches 0 or below; the first guess may be off
@@ -109,32 +148,7 @@ void CrackGenerator::process(float* buffer, int32_t count) {
         while (n > 1 && start - static_cast<double>(n - 1) * step <= 0.0) --n;
         while (n <= left && start - static_cast<double>(n) * step > 0.0) ++n;
         const int32_t run = n <= left ? n : left;
-        float* out = buffer + i;
-        int32_t k = 0;
-#if defined(__SSE2__)
-        // The sample numbers as doubles counted up in registers (exact: whole numbers), so that
-        // the loop converts no integer.
-        {
-            const __m128d s = _mm_set1_pd(start);
-            const __m128d d = _mm_set1_pd(step);
-            const __m128d four = _mm_set1_pd(4.0);
-            __m128d k01 = _mm_set_pd(1.0, 0.0);
-            __m128d k23 = _mm_set_pd(3.0, 2.0);
-            for (; k + 4 <= run; k += 4) {
-                const __m128d r01 = _mm_sub_pd(s, _mm_mul_pd(k01, d));
-                const __m128d r23 = _mm_sub_pd(s, _mm_mul_pd(k23, d));
-                const __m128 lo = _mm_cvtpd_ps(_mm_mul_pd(r01, r01));
-                const __m128 hi = _mm_cvtpd_ps(_mm_mul_pd(r23, r23));
-                _mm_storeu_ps(out + k, _mm_movelh_ps(lo, hi));
-                k01 = _mm_add_pd(k01, four);
-                k23 = _mm_add_pd(k23, four);
-            }
-        }
-#endif
-        for (; k < run; ++k) {
-            const double r = start - static_cast<double>(k) * step;
-            out[k] = static_cast<float>(r * r);
-        }
+        if (kWrite) writePulse(buffer + i, start, step, run);
         i += run;
         ramp = start - static_cast<double>(run) * step;
         if (run < n) break;  // the block ends inside the pulse
@@ -157,13 +171,18 @@ void CrackGenerator::endPulse(double& ramp, double& step, int32_t& cycle, int32_
 }
 
 void CrackGenerator::processPlain(float* buffer, int32_t count) {
+    renderChain<true>(buffer, count);
+}
+
+template <bool kWrite>
+void CrackGenerator::renderChain(float* buffer, int32_t count) {
     if (count <= 0) return;
     double ramp = ramp_;
     double step = rampStep_;
     int32_t cycle = cycle_;
     const int32_t length = length_;
     for (int32_t i = 0; i < count; ++i) {
-        buffer[i] = static_cast<float>(ramp * ramp);
+        if (kWrite) buffer[i] = static_cast<float>(ramp * ramp);
         ramp -= step;
         if (ramp <= 0.0) endPulse(ramp, step, cycle, length);
     }

@@ -31,6 +31,10 @@ public:
     // the same bits; same output and state as processPlain.
     void process(float* buffer, int32_t count);
     void processPlain(float* buffer, int32_t count);
+    // Moves the state on by count samples exactly as process would, writing nothing: for a
+    // voice whose mixer does not read the crack (its level is zero), so that a level raised
+    // later finds the burst where it would be.
+    void advance(int32_t count);
 
     // Whether every sample the next process() call writes gives the same product with `level`
     // (a steady block, or a level of zero while the pulses stay within [0, 1]), and a sample
@@ -41,6 +45,10 @@ public:
 private:
     void computeStep();
     bool exactStretches(double ramp, double step) const;
+    template <bool kWrite>
+    void renderBlock(float* buffer, int32_t count);
+    template <bool kWrite>
+    void renderChain(float* buffer, int32_t count);
     static void endPulse(double& ramp, double& step, int32_t& cycle, int32_t length);
 
     float speed_ = 0.1f;

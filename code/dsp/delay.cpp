@@ -6,6 +6,10 @@
 #include <cmath>
 #include <new>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 #include "dsp/dsp.h"
 #include "dsp/steadyblock.h"
 #include "shared/outofmemory.h"
@@ -180,6 +184,16 @@ double DelayEffect::lineFraction(const SongTime& time) const {
 
 void DelayEffect::process(float* left, float* right, float* send, const SongTime& time,
                           int32_t count) {
+    processWith(false, left, right, send, time, count);
+}
+
+void DelayEffect::processPlain(float* left, float* right, float* send, const SongTime& time,
+                               int32_t count) {
+    processWith(true, left, right, send, time, count);
+}
+
+void DelayEffect::processWith(bool plain, float* left, float* right, float* send,
+                              const SongTime& time, int32_t count) {
     if (count <= 0) return;
     if (!line) {
         std::fill(send, send + count, 0.0f);
@@ -200,6 +214,18 @@ void DelayEffect::process(float* left, float* right, float* send, const SongTime
         }
         return;
     }
+#if defined(__SSE2__)
+    // Both taps on one buffer (a host's two null outputs) must add one after the other.
+    if (!plain && outA != outB) {
+        if (modulated) {
+            runPaired<true>(outA, outB, send, fullA, fullB, count);
+        } else {
+            runPaired<false>(outA, outB, send, fullA, fullB, count);
+        }
+        countZeroWrites(count);
+        return;
+    }
+#endif
     if (modulated) {
         run<true>(outA, outB, send, fullA, fullB, count);
     } else {
@@ -313,5 +339,105 @@ void DelayEffect::run(float* outA, float* outB, float* send, double fullA, doubl
     tapPrevA = xA;
     tapPrevB = xB;
 }
+
+#if defined(__SSE2__)
+// run() with tap A in the low lane and tap B in the high lane of each vector: every operation of
+// a tap is the plain loop's, in its order. Tap A's length factor 1 - depth * m is taken as
+// 1 + (-(depth * m)), which is the same number, so that both lanes add.
+template <bool kModulated>
+void DelayEffect::runPaired(float* outA, float* outB, float* send, double fullA, double fullB,
+                            int32_t count) {
+    float* const buffer = line.get();
+    const uint32_t mask = lineMask;
+    uint32_t newest = writeIndex;
+    const __m128d now = _mm_set1_pd(coefNow);
+    const __m128d prev = _mm_set1_pd(coefPrev);
+    const __m128d hold = _mm_set1_pd(coefHold);
+    const double fb = feedback;
+    const double depth = lfoDepth;
+    const double increment = modIncrement;
+    const __m128d full = _mm_set_pd(fullB, fullA);
+    const __m128d base = _mm_set_pd(1.0 - depth, 1.0);
+    const __m128d sign = _mm_set_pd(1.0, -1.0);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 smallest = _mm_set1_ps(FLT_MIN);
+    const __m128d magnitudes = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    const __m128d smallests = _mm_set1_pd(FLT_MIN);
+    // hold times a flushed output is hold * +0; chosen after the product, so that the flush's
+    // comparison runs beside the product instead of before it on the filters' chain.
+    const __m128d holdZero = _mm_mul_pd(hold, _mm_setzero_pd());
+    float phase = modPhase;
+    // The filters' states, tap A's in the low lane.
+    __m128 y = _mm_unpacklo_ps(_mm_set_ss(tapOutA), _mm_set_ss(tapOutB));
+    __m128 x = _mm_unpacklo_ps(_mm_set_ss(tapPrevA), _mm_set_ss(tapPrevB));
+    // Lengths are never negative and below 2^30, so the 32-bit truncation is tapPosition's.
+    __m128d length = full;
+    __m128i whole = _mm_cvttpd_epi32(length);
+    __m128d fraction = _mm_sub_pd(length, _mm_cvtepi32_pd(whole));
+    uint32_t wholeA = static_cast<uint32_t>(_mm_cvtsi128_si32(whole));
+    uint32_t wholeB = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(whole, 1)));
+
+    // The sweep's tap positions are computed 64 samples ahead of their use: inside the sample
+    // that reads them, their chain (the phase, the positions, the reads) waited behind the
+    // filters' chain for room to run ahead, and in a pass of their own the phase's chain no
+    // longer overlapped the filters'.
+    constexpr int32_t kAhead = 64;
+    alignas(16) double fractions[2 * kAhead];
+    alignas(16) uint32_t wholes[2 * kAhead];
+    auto sweep = [&](int32_t slot) {
+        const double p = phase;
+        const double m = p * (kPhaseLimit - std::fabs(p)) + 0.5;
+        double next = p + increment;
+        if (next >= kPhaseLimit) next -= kPhaseSpan;
+        phase = static_cast<float>(next);
+        length = _mm_mul_pd(full, _mm_add_pd(base, _mm_mul_pd(sign, _mm_set1_pd(depth * m))));
+        whole = _mm_cvttpd_epi32(length);
+        _mm_store_pd(fractions + 2 * slot, _mm_sub_pd(length, _mm_cvtepi32_pd(whole)));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(wholes + 2 * slot), whole);
+    };
+    if constexpr (kModulated) {
+        for (int32_t k = 0; k < std::min(kAhead, count); ++k) sweep(k);
+    }
+    for (int32_t n = 0; n < count; ++n) {
+        if constexpr (kModulated) {
+            const int32_t slot = n & (kAhead - 1);
+            fraction = _mm_load_pd(fractions + 2 * slot);
+            wholeA = wholes[2 * slot];
+            wholeB = wholes[2 * slot + 1];
+            if (n + kAhead < count) sweep(slot);
+        }
+        const __m128 near = _mm_unpacklo_ps(_mm_load_ss(buffer + ((newest - wholeA) & mask)),
+                                            _mm_load_ss(buffer + ((newest - wholeB) & mask)));
+        const __m128 far = _mm_unpacklo_ps(_mm_load_ss(buffer + ((newest - wholeA - 1u) & mask)),
+                                           _mm_load_ss(buffer + ((newest - wholeB - 1u) & mask)));
+        const __m128d x0 = _mm_cvtps_pd(near);
+        const __m128d x1 = _mm_cvtps_pd(far);
+        const __m128 taps = _mm_cvtpd_ps(_mm_add_pd(x0, _mm_mul_pd(_mm_sub_pd(x1, x0), fraction)));
+        x = _mm_andnot_ps(_mm_cmplt_ps(_mm_and_ps(x, magnitude), smallest), x);
+        const __m128d yIn = _mm_cvtps_pd(y);
+        const __m128d flush = _mm_cmplt_pd(_mm_and_pd(yIn, magnitudes), smallests);
+        const __m128d heldY =
+            _mm_or_pd(_mm_andnot_pd(flush, _mm_mul_pd(hold, yIn)), _mm_and_pd(flush, holdZero));
+        y = _mm_cvtpd_ps(_mm_add_pd(_mm_add_pd(heldY, _mm_mul_pd(now, _mm_cvtps_pd(taps))),
+                                    _mm_mul_pd(prev, _mm_cvtps_pd(x))));
+        x = taps;
+        const __m128d yd = _mm_cvtps_pd(y);
+        const __m128 sums = _mm_cvtpd_ps(_mm_add_pd(
+            _mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(outA + n), _mm_load_ss(outB + n))), yd));
+        _mm_store_ss(outA + n, sums);
+        _mm_store_ss(outB + n, _mm_shuffle_ps(sums, sums, 1));
+        newest = (newest + 1u) & mask;
+        buffer[newest] = limitedWrite(static_cast<double>(send[n]) + fb * _mm_cvtsd_f64(yd));
+        send[n] = 0.0f;
+    }
+
+    writeIndex = newest;
+    modPhase = phase;
+    tapOutA = _mm_cvtss_f32(y);
+    tapOutB = _mm_cvtss_f32(_mm_shuffle_ps(y, y, 1));
+    tapPrevA = _mm_cvtss_f32(x);
+    tapPrevB = _mm_cvtss_f32(_mm_shuffle_ps(x, x, 1));
+}
+#endif
 
 }  // namespace drubel

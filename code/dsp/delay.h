@@ -37,6 +37,10 @@ public:
     // Adds the echoes onto left and right and consumes `send` (left at 0). `time` gives the tempo
     // of a synced delay.
     void process(float* left, float* right, float* send, const SongTime& time, int32_t count);
+    // The same with the two taps one after the other in plain double arithmetic: the reference
+    // that process, which runs them side by side in vector lanes where it can, matches bit for
+    // bit.
+    void processPlain(float* left, float* right, float* send, const SongTime& time, int32_t count);
 
 private:
     void updateFilterWeights();
@@ -46,8 +50,13 @@ private:
     template <bool kModulated>
     void runSilent(float* outA, float* outB, int32_t count);
     void countZeroWrites(int32_t count);
+    void processWith(bool plain, float* left, float* right, float* send, const SongTime& time,
+                     int32_t count);
     template <bool kModulated>
     void run(float* outA, float* outB, float* send, double fullA, double fullB, int32_t count);
+    template <bool kModulated>
+    void runPaired(float* outA, float* outB, float* send, double fullA, double fullB,
+                   int32_t count);
 
     float timeFraction;
     float syncClocks;

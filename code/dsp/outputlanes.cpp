@@ -27,8 +27,15 @@ void processOutputStages(CIntDif* blockers, CBass* stages, float* const* outputs
             continue;
         }
         if (constantBlock(outputs[o], frames, bits)) {
-            // A filled block is known to be constant: the stage need not look again.
+            // A block that both units would fill is filled once, with the stage's bits.
             uint32_t filled;
+            uint32_t staged;
+            if (blockers[o].replays(bits, frames, filled) &&
+                stages[o].replays(filled, frames, staged)) {
+                fillBits(outputs[o], frames, staged);
+                continue;
+            }
+            // A filled block is known to be constant: the stage need not look again.
             if (blockers[o].processScanned(outputs[o], frames, true, bits, filled)) {
                 stages[o].processScanned(outputs[o], frames, true, filled);
             } else {

@@ -20,9 +20,4 @@ void Sound::setValue(int parameter, float value) {
     values_[parameter].store(value, std::memory_order_relaxed);
 }
 
-float Sound::getValue(int parameter) const {
-    if (parameter < 0 || parameter >= kSoundParams) return 0.0f;
-    return values_[parameter].load(std::memory_order_relaxed);
-}
-
 }  // namespace drubel

@@ -19,7 +19,11 @@ public:
     Sound& operator=(const Sound& other);
 
     void setValue(int parameter, float value);  // ignores 87 or more
-    float getValue(int parameter) const;        // 0.0 for 87 or more
+    // 0.0 for 87 or more. Inline: every note start reads some fifty of them.
+    float getValue(int parameter) const {
+        if (parameter < 0 || parameter >= kSoundParams) return 0.0f;
+        return values_[parameter].load(std::memory_order_relaxed);
+    }
 
     int32_t index = 0;
 

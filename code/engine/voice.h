@@ -108,6 +108,8 @@ private:
                                 int32_t count, const LaneKernels& kernels, float* scratch);
     static void addTail(const LaneTail& tail, const VoiceBuffers& b, const LaneKernels& kernels);
 
+    // Beside startOffset, so that activity() reads one cache line of the voice.
+    float activityLevel = 0.0f;
     AdEnvelope env1;
     AdEnvelope env2;
     Oscillator osc1;
@@ -128,7 +130,6 @@ private:
     int32_t outLeft = 0;
     int32_t outRight = 1;
     int32_t delaySend = 0;
-    float activityLevel = 0.0f;
     float keyPitch = 0.0f;  // 1/256 per semitone
     int32_t key = 0;
     float velocity = 0.0f;

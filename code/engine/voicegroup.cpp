@@ -238,22 +238,39 @@ void DrumVoice::renderLaneChain(DrumVoice* const* group, int32_t size, const int
         env[l] = l % 2 == 0 ? &v.env1 : &v.env2;
         buffer[l] = slots[l / 2].modulation[l % 2];
         level[l] = env[l]->beginLanes(buffer[l], length[l / 2], at[l]);
+        // A note's first chunk then runs in the kernel, not alone.
+        if (at[l] + kChunk <= length[l / 2]) env[l]->foldAttack(level[l]);
     }
     // Each round runs, in one kernel call, as many whole chunks as every envelope in it has
     // left, up to the first chunk in which one crossed its threshold; envelopes that cannot run
-    // in the kernel render one chunk alone. Unused lanes share one scratch block.
+    // in the kernel render one chunk alone. A lane's recurrence is asked for again only after
+    // its state may have changed (a chunk rendered alone). Unused lanes hold 0 and share one
+    // scratch block.
     EnvelopeLanes e;
+    bool known[kEnvelopeLanes];
+    auto park = [&e, &inKernel, chunkScratch](int32_t l) {
+        inKernel[l] = false;
+        e.level[l] = e.m[l] = e.c[l] = 0.0;
+        e.sign[l] = 1.0;
+        e.limit[l] = HUGE_VAL;
+        e.out[l] = chunkScratch;
+    };
+    for (int32_t l = 0; l < 2 * width; ++l) {
+        park(l);
+        known[l] = false;
+    }
     for (;;) {
         bool any = false;
         int32_t chunks = count / kChunk;
-        for (int32_t l = 0; l < 2 * width; ++l) {
-            inKernel[l] = false;
-            e.level[l] = e.m[l] = e.c[l] = 0.0;
-            e.sign[l] = 1.0;
-            e.limit[l] = HUGE_VAL;
-            e.out[l] = chunkScratch;
-            if (l >= lanes || at[l] + kChunk > length[l / 2]) continue;
-            if (env[l]->laneRecurrence(level[l], e.m[l], e.c[l], e.sign[l], e.limit[l])) {
+        for (int32_t l = 0; l < lanes; ++l) {
+            if (at[l] + kChunk > length[l / 2]) {
+                if (inKernel[l]) park(l);
+                continue;
+            }
+            if (!known[l]) {
+                known[l] = env[l]->laneRecurrence(level[l], e.m[l], e.c[l], e.sign[l], e.limit[l]);
+            }
+            if (known[l]) {
                 any = true;
                 inKernel[l] = true;
                 e.level[l] = level[l];
@@ -262,9 +279,7 @@ void DrumVoice::renderLaneChain(DrumVoice* const* group, int32_t size, const int
             } else {
                 env[l]->renderAlone(buffer[l] + at[l], kChunk, level[l]);
                 at[l] += kChunk;
-                e.m[l] = e.c[l] = 0.0;
-                e.sign[l] = 1.0;
-                e.limit[l] = HUGE_VAL;
+                park(l);
             }
         }
         if (!any) {
@@ -283,6 +298,7 @@ void DrumVoice::renderLaneChain(DrumVoice* const* group, int32_t size, const int
             } else {
                 level[l] = e.start[l];
                 env[l]->renderAlone(buffer[l] + at[l] - kChunk, kChunk, level[l]);
+                known[l] = false;
             }
         }
     }
@@ -296,12 +312,16 @@ void DrumVoice::renderLaneChain(DrumVoice* const* group, int32_t size, const int
         const int32_t n = length[s];
         float* const* m = slots[s].modulation;
         // A crack whose every sample gives the mixer the same factor is not read sample by
-        // sample; a steady one is not even written.
+        // sample, so it is not written either: only its state moves on.
         const MixGains gains = v.mixer.gains();
         float crackSample;
         bool steady;
         const bool uniform = v.crack.uniformProduct(gains.crackLevel, crackSample, steady);
-        if (!steady) v.crack.process(m[2], n);
+        if (uniform) {
+            if (!steady) v.crack.advance(n);
+        } else {
+            v.crack.process(m[2], n);
+        }
         v.osc2.process(slots[s].osc2, slots[s].mix, m[v.osc2PitchEnvSource],
                        m[v.osc2PitchEnvSource], n);
         v.osc1.process(slots[s].mix, slots[s].osc2, m[v.osc1PitchEnvSource], m[v.osc1FmEnvSource],

@@ -187,6 +187,7 @@ void PercussionPlugin::resume() {
     }
     for (DrumVoice& voice : voices) voice.init(&sounds[0]);
     publishVoiceLights();  // silenced voices light nothing until the next block
+    recordVoiceActivity(true);
     needIdle();
     wantEvents(1);
     runDiagnosticsOnce(this);
@@ -253,6 +254,15 @@ void PercussionPlugin::render(float* const* outputs, int32_t frames, bool accumu
         }
     }
     publishVoiceLights();
+    recordVoiceActivity(false);
+}
+
+// Only rendering, resume and note starts change a voice's activity; note starts keep their own
+// entries up to date, and a block renders only voices whose activity was above 0.
+void PercussionPlugin::recordVoiceActivity(bool all) {
+    for (int v = 0; v < kNumVoices; ++v) {
+        if (all || voiceActivity[v] > 0.0f) voiceActivity[v] = voices[v].activity();
+    }
 }
 
 // The panel's lights read this snapshot, never the voices themselves: a voice's fields belong to

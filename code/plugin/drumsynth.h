@@ -181,6 +181,8 @@ private:
     void applyPendingChanges();
     void applyDelaySettings(int delay);
     void publishVoiceLights();
+    // All voices, or those whose activity a block can have changed.
+    void recordVoiceActivity(bool all);
     void renderPiece(float* const* outputs, int32_t count, const SongTime& time, bool lastPiece);
 
     // Audio thread: the engine that renders, and the MIDI notes that it schedules. resume (with
@@ -232,6 +234,10 @@ private:
     // Panel thread: the panel, made by the constructor, closed and deleted first by the
     // destructor.
     std::unique_ptr<PanelLink> panel;
+
+    // Audio thread: each voice's activity() as it stands between blocks, so that the search for
+    // a voice at a note start reads one short row instead of a line of each of 61 voices.
+    float voiceActivity[kNumVoices] = {};
 };
 
 // For programs that link the instrument in, such as the renderer: loads a factory kit (0..7)

@@ -124,6 +124,7 @@ void PercussionPlugin::noteOn(const vst2::VstMidiEvent& event) {
     // ungrouped note of so small a pool plays as well.
     v = std::clamp(v, 0, kNumVoices - 1);
     voices[v].start(event.deltaFrames, &s, target.key, velocity);
+    voiceActivity[v] = voices[v].activity();
 }
 
 void PercussionPlugin::noteOff(const vst2::VstMidiEvent& event) {
@@ -179,15 +180,24 @@ int PercussionPlugin::allocateVoice() {
     if (++voiceCursor >= limit) voiceCursor = 0;
     int result = voiceCursor;
     if (limit <= 0) return result;
+    // From the cursor round to it again, the first of the quietest below 1, or at once a silent
+    // one met while nothing quieter was (which then keeps the cursor). The pick is written as
+    // selects: with every voice sounding, its branch was mispredicted on most voices.
+    const int start = voiceCursor;
     float best = 1.0f;
-    for (int n = 0; n < limit; ++n) {
-        const float a = voices[voiceCursor].activity();
-        if (a < best) {
-            best = a;
-            result = voiceCursor;
-            if (a == 0.0f) return result;
+    for (int pass = 0; pass < 2; ++pass) {
+        const int from = pass == 0 ? start : 0;
+        const int to = pass == 0 ? limit : start;
+        for (int v = from; v < to; ++v) {
+            const float a = voiceActivity[v];
+            if (a == 0.0f && 0.0f < best) {
+                voiceCursor = v;
+                return v;
+            }
+            const int pick = -static_cast<int>(a < best);
+            result = (v & pick) | (result & ~pick);
+            best = a < best ? a : best;
         }
-        if (++voiceCursor >= limit) voiceCursor = 0;
     }
     return result;
 }
