@@ -11,6 +11,7 @@
 #include "dsp/crack.h"
 #include "dsp/lanes.h"
 #include "dsp/mixer.h"
+#include "laneisascope.h"
 
 namespace drubel {
 namespace {
@@ -118,15 +119,10 @@ void ampStereo(benchmark::State& state) {
 // envelope kernel of one instruction set (the argument, a LaneIsa), 8 chunks a call: the kernel
 // alone, as the lane chain runs it for a block of 256.
 void envelopeLanes(benchmark::State& state) {
-    const LaneIsa isa = static_cast<LaneIsa>(state.range(0));
     constexpr int32_t kChunks = 8;
     constexpr int32_t kBlock = kChunks * kEnvelopeLaneChunk;
-    const LaneIsa previous = laneIsa();
-    if (setLaneIsa(isa) != isa) {
-        setLaneIsa(previous);
-        state.SkipWithError("instruction set not supported");
-        return;
-    }
+    const LaneIsaScope isa(state, static_cast<LaneIsa>(state.range(0)));
+    if (!isa.supported()) return;
     const LaneKernels& kernels = *laneKernels();
     std::vector<float> out(static_cast<size_t>(kEnvelopeLanes * kBlock));
     EnvelopeLanes lanes;
@@ -142,7 +138,6 @@ void envelopeLanes(benchmark::State& state) {
         benchmark::DoNotOptimize(kernels.envelopes(lanes, kChunks));
         benchmark::DoNotOptimize(out.data());
     }
-    setLaneIsa(previous);
     // Per step of the 16 envelopes.
     state.counters["ns_per_sample"] =
         benchmark::Counter(static_cast<double>(state.iterations() * kBlock),

@@ -13,6 +13,7 @@
 #include "dsp/delay.h"
 #include "dsp/filter.h"
 #include "dsp/lanes.h"
+#include "laneisascope.h"
 #include "params/synctables.h"
 #include "shared/tables.h"
 #include "support/noise.h"
@@ -64,14 +65,9 @@ void BM_FilterSyncedLfo(benchmark::State& state) {
 // Two groups of 8 lane filters (varied types and cutoffs) through the filter kernel of one
 // instruction set (the argument, a LaneIsa), one group after the other.
 void BM_FilterLanes(benchmark::State& state) {
-    const LaneIsa isa = static_cast<LaneIsa>(state.range(0));
     constexpr int32_t kBlock = 256;
-    const LaneIsa previous = laneIsa();
-    if (setLaneIsa(isa) != isa) {
-        setLaneIsa(previous);
-        state.SkipWithError("instruction set not supported");
-        return;
-    }
+    const LaneIsaScope isa(state, static_cast<LaneIsa>(state.range(0)));
+    if (!isa.supported()) return;
     const LaneKernels& kernels = *laneKernels();
     static const SampleRateTables& tables = sampleRateTables(44100.0f);
     constexpr int kCount = 2 * kFilterLanes;
@@ -108,7 +104,6 @@ void BM_FilterLanes(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(buffer.data());
     }
-    setLaneIsa(previous);
     // Per step of 8 lanes: what one group's filter costs a sample.
     perSample(state, 2 * kBlock);
 }
@@ -156,15 +151,10 @@ void BM_OutputStage(benchmark::State& state) {
 // lanes (the second: a stereo instance, all outputs), blockers and stages set as above, a block
 // of 256; per sample of one lane.
 void BM_OutputLanes(benchmark::State& state) {
-    const LaneIsa isa = static_cast<LaneIsa>(state.range(0));
     const int active = static_cast<int>(state.range(1));
     constexpr int32_t kBlock = 256;
-    const LaneIsa previous = laneIsa();
-    if (setLaneIsa(isa) != isa) {
-        setLaneIsa(previous);
-        state.SkipWithError("instruction set not supported");
-        return;
-    }
+    const LaneIsaScope isa(state, static_cast<LaneIsa>(state.range(0)));
+    if (!isa.supported()) return;
     const LaneKernels& kernels = *laneKernels();
     const std::vector<float> source = test::noise(static_cast<size_t>(kOutputLanes * kBlock), 5);
     std::vector<float> buffer(source.size());
@@ -183,7 +173,6 @@ void BM_OutputLanes(benchmark::State& state) {
         kernels.outputs(lanes, kBlock);
         benchmark::DoNotOptimize(buffer.data());
     }
-    setLaneIsa(previous);
     perSample(state, static_cast<int64_t>(active) * kBlock);
 }
 
