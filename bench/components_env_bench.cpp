@@ -3,12 +3,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "dsp/adenvelope.h"
 #include "dsp/amp.h"
 #include "dsp/crack.h"
+#include "dsp/lanes.h"
 #include "dsp/mixer.h"
+#include "laneisascope.h"
 
 namespace drubel {
 namespace {
@@ -112,10 +115,40 @@ void ampStereo(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 
+// One group's 16 envelopes (decays of varied lengths, none crossing its threshold) through the
+// envelope kernel of one instruction set (the argument, a LaneIsa), 8 chunks a call: the kernel
+// alone, as the lane chain runs it for a block of 256.
+void envelopeLanes(benchmark::State& state) {
+    constexpr int32_t kChunks = 8;
+    constexpr int32_t kBlock = kChunks * kEnvelopeLaneChunk;
+    const LaneIsaScope isa(state, static_cast<LaneIsa>(state.range(0)));
+    if (!isa.supported()) return;
+    const LaneKernels& kernels = *laneKernels();
+    std::vector<float> out(static_cast<size_t>(kEnvelopeLanes * kBlock));
+    EnvelopeLanes lanes;
+    for (int l = 0; l < kEnvelopeLanes; ++l) {
+        lanes.m[l] = 1.0 - 1e-5 * (l + 1);
+        lanes.c[l] = 1e-7 * l;
+        lanes.sign[l] = -1.0;
+        lanes.limit[l] = -1e-3;
+        lanes.out[l] = out.data() + l * kBlock;
+    }
+    for (auto _ : state) {
+        for (int l = 0; l < kEnvelopeLanes; ++l) lanes.level[l] = 1.0 - 0.01 * l;
+        benchmark::DoNotOptimize(kernels.envelopes(lanes, kChunks));
+        benchmark::DoNotOptimize(out.data());
+    }
+    // Per step of the 16 envelopes.
+    state.counters["ns_per_sample"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * kBlock),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 BENCHMARK(envelopeDecay<false>)->Name("AdEnvelope/decay")->Arg(32)->Arg(256)->Arg(1024);
 BENCHMARK(envelopeDecay<true>)->Name("AdEnvelope/decayPlain")->Arg(32)->Arg(256)->Arg(1024);
 BENCHMARK(envelopeAttack<false>)->Name("AdEnvelope/attack")->Arg(32)->Arg(256)->Arg(1024);
 BENCHMARK(envelopeAttack<true>)->Name("AdEnvelope/attackPlain")->Arg(32)->Arg(256)->Arg(1024);
+BENCHMARK(envelopeLanes)->Name("BM_EnvelopeLanes")->DenseRange(1, 3);
 BENCHMARK(crackBurst)->Name("CrackGenerator/burst")->Arg(32)->Arg(256)->Arg(1024);
 BENCHMARK(mixerAll)->Name("Mixer/all")->Arg(32)->Arg(256)->Arg(1024);
 BENCHMARK(ampStereo)->Name("Amp/stereo")->Arg(32)->Arg(256)->Arg(1024);

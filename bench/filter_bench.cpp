@@ -13,6 +13,7 @@
 #include "dsp/delay.h"
 #include "dsp/filter.h"
 #include "dsp/lanes.h"
+#include "laneisascope.h"
 #include "params/synctables.h"
 #include "shared/tables.h"
 #include "support/noise.h"
@@ -64,14 +65,9 @@ void BM_FilterSyncedLfo(benchmark::State& state) {
 // Two groups of 8 lane filters (varied types and cutoffs) through the filter kernel of one
 // instruction set (the argument, a LaneIsa), one group after the other.
 void BM_FilterLanes(benchmark::State& state) {
-    const LaneIsa isa = static_cast<LaneIsa>(state.range(0));
     constexpr int32_t kBlock = 256;
-    const LaneIsa previous = laneIsa();
-    if (setLaneIsa(isa) != isa) {
-        setLaneIsa(previous);
-        state.SkipWithError("instruction set not supported");
-        return;
-    }
+    const LaneIsaScope isa(state, static_cast<LaneIsa>(state.range(0)));
+    if (!isa.supported()) return;
     const LaneKernels& kernels = *laneKernels();
     static const SampleRateTables& tables = sampleRateTables(44100.0f);
     constexpr int kCount = 2 * kFilterLanes;
@@ -108,7 +104,6 @@ void BM_FilterLanes(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(buffer.data());
     }
-    setLaneIsa(previous);
     // Per step of 8 lanes: what one group's filter costs a sample.
     perSample(state, 2 * kBlock);
 }
@@ -152,6 +147,35 @@ void BM_OutputStage(benchmark::State& state) {
     perSample(state, n);
 }
 
+// The output kernel of one instruction set (the first argument, a LaneIsa) with 2 or 8 active
+// lanes (the second: a stereo instance, all outputs), blockers and stages set as above, a block
+// of 256; per sample of one lane.
+void BM_OutputLanes(benchmark::State& state) {
+    const int active = static_cast<int>(state.range(1));
+    constexpr int32_t kBlock = 256;
+    const LaneIsaScope isa(state, static_cast<LaneIsa>(state.range(0)));
+    if (!isa.supported()) return;
+    const LaneKernels& kernels = *laneKernels();
+    const std::vector<float> source = test::noise(static_cast<size_t>(kOutputLanes * kBlock), 5);
+    std::vector<float> buffer(source.size());
+    OutputLanes lanes;
+    lanes.active = active;
+    for (int l = 0; l < kOutputLanes; ++l) {
+        lanes.io[l] = buffer.data() + l * kBlock;
+        lanes.dcIn[l] = lanes.dcOut[l] = lanes.low[l] = 0.0;
+        lanes.pole[l] = 0.995;
+        lanes.coefficient[l] = 0.1;
+        lanes.smoothGain[l] = 0.3;
+        lanes.dryGain[l] = 0.2;
+    }
+    for (auto _ : state) {
+        std::memcpy(buffer.data(), source.data(), source.size() * sizeof(float));
+        kernels.outputs(lanes, kBlock);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    perSample(state, static_cast<int64_t>(active) * kBlock);
+}
+
 // One delay as the 64-voice load sets it (time 0.3, feedback +60 %), swept or still, a block of
 // noise sent into it each time; per stereo sample.
 void BM_Delay(benchmark::State& state) {
@@ -187,6 +211,7 @@ BENCHMARK(BM_FilterLanes)->ArgsProduct({{1, 2, 3}, {0, 1}});
 BENCHMARK(BM_Drive)->Arg(32)->Arg(256)->Arg(1024);
 BENCHMARK(BM_DcBlocker)->Arg(32)->Arg(256)->Arg(1024);
 BENCHMARK(BM_OutputStage)->Arg(32)->Arg(256)->Arg(1024);
+BENCHMARK(BM_OutputLanes)->ArgsProduct({{1, 2, 3}, {2, 8}});
 BENCHMARK(BM_Delay)->Args({32, 1})->Args({256, 0})->Args({256, 1})->Args({1024, 1});
 
 }  // namespace

@@ -11,15 +11,17 @@ namespace lanes_avx2 {
 // x < y ? x : y and x > y ? x : y, as single instructions.
 #define LANE_MIN(x, y) _mm256_min_pd(x, y)
 #define LANE_MAX(x, y) _mm256_max_pd(x, y)
-// kW floats from memory as doubles, in one instruction (GCC splits a __builtin_convertvector of
-// this width in two halves and a shuffle).
+// kW floats, from memory or in a register, as doubles, in one instruction (GCC splits a
+// __builtin_convertvector of this width in two halves and a shuffle).
 #define LANE_WIDEN_LOAD(p) _mm256_cvtps_pd(_mm_loadu_ps(p))
+#define LANE_WIDEN(x) VD(_mm256_cvtps_pd(x))
 #include "dsp/laneskernels.inc"
 #undef LANE_WIDTH
 #undef LANE_GROUP
 #undef LANE_MIN
 #undef LANE_MAX
 #undef LANE_WIDEN_LOAD
+#undef LANE_WIDEN
 
 }  // namespace lanes_avx2
 

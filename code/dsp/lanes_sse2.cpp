@@ -25,12 +25,15 @@ namespace lanes_sse2 {
 #else
 #define LANE_WIDEN_LOAD(p) __builtin_convertvector(loadVector<VF>(p), VD)
 #endif
+// A register's pair of floats as doubles: GCC's own conversion of a pair is already short.
+#define LANE_WIDEN(x) __builtin_convertvector(x, VD)
 #include "dsp/laneskernels.inc"
 #undef LANE_WIDTH
 #undef LANE_GROUP
 #undef LANE_MIN
 #undef LANE_MAX
 #undef LANE_WIDEN_LOAD
+#undef LANE_WIDEN
 
 }  // namespace lanes_sse2
 
