@@ -32,12 +32,14 @@ inline V laneMax(V x, V y) {
 #define LANE_MIN(x, y) laneMin(x, y)
 #define LANE_MAX(x, y) laneMax(x, y)
 #define LANE_WIDEN_LOAD(p) __builtin_convertvector(loadVector<VF>(p), VD)
+#define LANE_WIDEN(x) __builtin_convertvector(x, VD)
 #include "dsp/laneskernels.inc"
 #undef LANE_WIDTH
 #undef LANE_GROUP
 #undef LANE_MIN
 #undef LANE_MAX
 #undef LANE_WIDEN_LOAD
+#undef LANE_WIDEN
 
 static_assert(kW == 8 && kFV == 1 && kEV == 2, "the AVX-512 set's shape: one vector a group");
 
