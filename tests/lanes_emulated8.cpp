@@ -50,7 +50,10 @@ LaneKernels emulatedLaneKernels8(const LaneKernels& host) {
     kernels.group = lanes_emulated8::kGroup;
     kernels.filter = &lanes_emulated8::filterKernel;
     kernels.envelopes = &lanes_emulated8::envelopeKernel;
+    kernels.mix = &lanes_emulated8::mixKernel;
+    kernels.mixScaled = &lanes_emulated8::mixScaledKernel;
     kernels.drive = &lanes_emulated8::driveKernel;
+    kernels.amp = &lanes_emulated8::ampKernel;
     kernels.outputs = &lanes_emulated8::outputKernel;
     return kernels;
 }

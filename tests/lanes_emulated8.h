@@ -5,8 +5,8 @@
 
 namespace drubel {
 
-// `host`'s kernel set with its filter, envelope, drive and output kernels replaced by the
-// width-8 ones; the oscillator, mixer and amplifier loops stay the host's.
+// `host`'s kernel set with its filter, envelope, mixer, drive, amplifier and output kernels
+// replaced by the width-8 ones; the oscillator loops stay the host's.
 LaneKernels emulatedLaneKernels8(const LaneKernels& host);
 
 }  // namespace drubel

@@ -62,7 +62,7 @@ struct LaneKernels {
     void (*filter)(FilterLanes& lanes, int32_t count);
     // Returns the chunks rendered: `chunks`, or fewer when a lane crossed its threshold.
     int32_t (*envelopes)(EnvelopeLanes& lanes, int32_t chunks);
-    // The loops of dsp/voiceloops.h.
+    // The loops of dsp/voiceloops.h, in vectors of the set.
     void (*mix)(const MixGains& g, float* io, const float* osc2, const float* levelEnv,
                 const float* crack, int32_t count);
     void (*mixScaled)(const MixGains& g, float* io, const float* osc2, const float* levelEnv,
