@@ -430,6 +430,15 @@ void renderNoiseForm(Running& r, float* out, const float* fmIn, int32_t count) {
     }
 }
 
+// A wavetable's span in the loop of the instruction set in use.
+void renderWaveSpan(Running& r, float* out, const float* fmIn, int32_t count,
+                    const LaneKernels& kernels) {
+    WaveSpan span{r.table, r.fmDepth > 0.0f ? fmIn : nullptr, double(r.fmDepth) * kPhaseScale,
+                  static_cast<uint32_t>(r.phaseStep), r.phase};
+    kernels.wave(span, out, count);
+    r.phase = span.phase;
+}
+
 // The unfiltered noise without a gate runs in the loop of the instruction set in use.
 void renderNoiseSpan(Running& r, float* out, const float* fmIn, int32_t count,
                      const LaneKernels* kernels) {
@@ -508,10 +517,7 @@ void Oscillator::renderSpan(Running& r, float* out, const float* fmIn, int32_t c
         case kSquare:
         case kSawtooth:
             if (kernels != nullptr) {
-                WaveSpan span{r.table, fm ? fmIn : nullptr, double(r.fmDepth) * kPhaseScale,
-                              static_cast<uint32_t>(r.phaseStep), r.phase};
-                kernels->wave(span, out, count);
-                r.phase = span.phase;
+                renderWaveSpan(r, out, fmIn, count, *kernels);
             } else if (fm) {
                 renderWave<true>(r, out, fmIn, count, waves->lerpWeights);
             } else {
@@ -589,11 +595,7 @@ void Oscillator::process(float* out, const float* fmIn, const float* pitchEnv, c
             // The wavetables' spans straight into their loop, without the shape switch.
             for (int32_t b = 0; b < blocks; ++b, done += kControlBlock) {
                 applyBlockStart(r, starts[b]);
-                WaveSpan span{r.table, r.fmDepth > 0.0f ? fmIn + done : nullptr,
-                              double(r.fmDepth) * kPhaseScale, static_cast<uint32_t>(r.phaseStep),
-                              r.phase};
-                kernels->wave(span, out + done, kControlBlock);
-                r.phase = span.phase;
+                renderWaveSpan(r, out + done, fmIn + done, kControlBlock, *kernels);
             }
             continue;
         }
