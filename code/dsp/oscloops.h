@@ -218,19 +218,21 @@ inline void wavePositions8(__m256i p, uint32_t* index, WaveFraction* fraction) {
 #endif
 }
 
+// The value pairs {t[i], t[i + 1]} of samples j and j + 1, each from one 64-bit load.
+inline __m128 tablePairs(const float* t, const uint32_t* index, int j) {
+    return _mm_loadh_pi(
+        _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + index[j]))),
+        reinterpret_cast<const __m64*>(t + index[j + 1]));
+}
+
 // Four samples: each value pair from one 64-bit load (gathers are slower on the CPUs measured),
 // two pairs to a register, then regrouped so that one vector holds the t[i] and one the
 // t[i + 1], each converted in one instruction. The weights 1 - f/256 = 2 - (1 + f/256) and
 // (f + 1)/256 = 1 - (255 - f)/256 = (1 + f/256) - 255/256 are exact, so that the sums are the
 // plain form's.
 inline __m128 waveFour(const float* t, const uint32_t* index, const double* fraction) {
-    auto pairs = [t, index](int j) {
-        return _mm_loadh_pi(
-            _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + index[j]))),
-            reinterpret_cast<const __m64*>(t + index[j + 1]));
-    };
-    const __m128 x = pairs(0);
-    const __m128 y = pairs(2);
+    const __m128 x = tablePairs(t, index, 0);
+    const __m128 y = tablePairs(t, index, 2);
     const __m256d v0 = _mm256_cvtps_pd(_mm_shuffle_ps(x, y, 0x88));
     const __m256d v1 = _mm256_cvtps_pd(_mm_shuffle_ps(x, y, 0xdd));
     const __m256d m = _mm256_load_pd(fraction);
@@ -269,13 +271,10 @@ inline uint32_t wavePositions(const WaveSpan& s, int32_t whole, uint32_t* index,
 // Eight samples: the pairs of samples j and j + 1 in one register, t[i] and t[i + 1] regrouped by
 // one shuffle each; the rest as in waveFour, in vectors of eight.
 inline __m256 waveEight(const float* t, const uint32_t* index, const float* fraction) {
-    auto pairs = [t, index](int j) {
-        return _mm_loadh_pi(
-            _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + index[j]))),
-            reinterpret_cast<const __m64*>(t + index[j + 1]));
-    };
-    const __m256 x = _mm256_insertf128_ps(_mm256_castps128_ps256(pairs(0)), pairs(4), 1);
-    const __m256 y = _mm256_insertf128_ps(_mm256_castps128_ps256(pairs(2)), pairs(6), 1);
+    const __m256 x = _mm256_insertf128_ps(_mm256_castps128_ps256(tablePairs(t, index, 0)),
+                                          tablePairs(t, index, 4), 1);
+    const __m256 y = _mm256_insertf128_ps(_mm256_castps128_ps256(tablePairs(t, index, 2)),
+                                          tablePairs(t, index, 6), 1);
     const __m512d v0 = _mm512_cvtps_pd(_mm256_shuffle_ps(x, y, 0x88));
     const __m512d v1 = _mm512_cvtps_pd(_mm256_shuffle_ps(x, y, 0xdd));
     const __m512d m = _mm512_cvtps_pd(_mm256_load_ps(fraction));
